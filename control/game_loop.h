@@ -1,0 +1,11 @@
+// The game loop and the one routine that plays a move into the game.
+#pragma once
+
+#include "common/smp_block.h"
+
+namespace tolvex {
+
+void RunGameLoop();
+void CommitGameMove(int wtm, SmpBlock* block, MoveWord move);
+
+}  // namespace tolvex
