@@ -192,7 +192,7 @@ MoveWord FindSanMove(int ply, SmpBlock* block, const char* text, int wtm, int us
                      int* count) {
   block->ply_status[TEXT_PLY] = block->ply_status[ply];
   char work[MOVE_TEXT_SIZE];
-  std::strcpy(work, text);
+  std::snprintf(work, sizeof(work), "%s", text);
   CutAt(work, '#');
   const MovePattern pattern = ReadSanPattern(work, wtm);
   MoveWord list[MAX_MOVES_PER_POSITION];
