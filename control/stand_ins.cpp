@@ -93,8 +93,11 @@ int InterpretCommand(SmpBlock*) {
     return CMD_STOP_SEARCH;
   }
   if (!std::strcmp(word, "xboard")) {
+    if (xboard_mode) return CMD_DONE;
     xboard_mode = 1;
     control_block->display_mask &= 0xf40;
+    WriteDirect("\ntellicsnoalias set 1 Tolvex v%s (%d cpus)\n", version_text, 1);
+    WriteDirect("tellicsnoalias kibitz Hello from Tolvex v%s! (%d cpus)\n", version_text, 1);
     return CMD_DONE;
   }
   if (!std::strcmp(word, "log")) {
