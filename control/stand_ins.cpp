@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "board/lookup_tables.h"
+#include "board/attacks.h"
 #include "board/make_move.h"
+#include "board/move_generation.h"
 #include "board/move_text.h"
 #include "board/position_audit.h"
 #include "board/position_setup.h"
@@ -21,25 +23,6 @@ namespace tolvex {
 MoveWord legal_reply_moves[MAX_MOVES_PER_POSITION];
 int legal_reply_count = 0;
 
-void BuildBoardTables() {}
-void SetUpStartPosition(PlyStatus* status) {
-  static const std::int8_t back[8] = {6, 2, 5, 7, 3, 5, 2, 6};
-  BoardState& board = RootBlock()->board_state;
-  board = BoardState{};
-  for (int f = 0; f < 8; ++f) {
-    board.board[f] = back[f];
-    board.board[8 + f] = 1;
-    board.board[48 + f] = -1;
-    board.board[56 + f] = static_cast<std::int8_t>(-back[f]);
-  }
-  *status = PlyStatus{0, 3, 3, 0};
-}
-void ApplyMove(MoveWord move, SmpBlock* block, int ply, int) {
-  BoardState& board = block->board_state;
-  board.board[MoveTo(move)] = board.board[MoveFrom(move)];
-  board.board[MoveFrom(move)] = 0;
-  block->ply_status[ply + 1] = block->ply_status[ply];
-}
 const char* RenderMoveText(SmpBlock*, MoveWord move, int, int) {
   static thread_local char text[16];
   text[0] = static_cast<char>('a' + MoveFrom(move) % 8);
@@ -49,18 +32,19 @@ const char* RenderMoveText(SmpBlock*, MoveWord move, int, int) {
   text[4] = 0;
   return text;
 }
-MoveWord ParseMoveText(int, SmpBlock* block, const char* text, int, int, int) {
-  if (std::strlen(text) != 4) {
-    EmitMessage(SHOW_ALWAYS, "Illegal move: %s\n", text);
-    return 0;
+MoveWord ParseMoveText(int ply, SmpBlock* block, const char* text, int wtm, int, int) {
+  MoveWord list[MAX_MOVES_PER_POSITION];
+  MoveWord* end = ListCaptureMoves(block, ply, wtm, list);
+  end = ListQuietMoves(ply, block, wtm, end);
+  for (MoveWord* move = list; move < end; ++move) {
+    if (std::strcmp(RenderMoveText(block, *move, ply, wtm), text) != 0) continue;
+    ApplyMove(*move, block, ply, wtm);
+    const bool legal = !SideInCheck(block, wtm);
+    RetractMove(*move, block, ply, wtm);
+    if (legal) return *move;
   }
-  const int from = (text[0] - 'a') + 8 * (text[1] - '1');
-  const int to = (text[2] - 'a') + 8 * (text[3] - '1');
-  if (from < 0 || from > 63 || to < 0 || to > 63 || block->board_state.board[from] == 0) {
-    EmitMessage(SHOW_ALWAYS, "Illegal move: %s\n", text);
-    return 0;
-  }
-  return ComposeMove(from, to, 1);
+  EmitMessage(SHOW_ALWAYS, "Illegal move: %s\n", text);
+  return 0;
 }
 void AuditBoardState(SmpBlock*, MoveWord, const char*) {}
 
