@@ -1,0 +1,20 @@
+// Small helpers shared by the command handlers.
+#pragma once
+
+#include <cstddef>
+
+namespace tolvex {
+
+// The decimal value of a word as strtol reads it, clamped to the int range (0 for no digits).
+int WordToInteger(const char* word);
+
+// Copies text into a buffer of size bytes, cut to fit and always terminated.
+void CopyBounded(char* destination, std::size_t size, const char* text);
+
+// Forgets the predicted reply and the remembered principal variation.
+void ClearPonderState();
+
+// Moves left to the next time control from the current move number, as after a take-back.
+void RecountMovesToControl();
+
+}  // namespace tolvex
