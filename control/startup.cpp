@@ -15,6 +15,7 @@
 #include "common/input.h"
 #include "common/numa_layout.h"
 #include "common/print.h"
+#include "common/words.h"
 #include "control/game_files.h"
 #include "control/game_loop.h"
 #include "control/interpreter.h"
@@ -48,24 +49,6 @@ void AllocateCommandWords() {
     command_word_storage[i][0] = 0;
     command_words[i] = command_word_storage[i];
   }
-}
-
-// Word 0 as the interpreter cuts it.
-void FirstWord(const char* line, char* word, int size) {
-  const char* delimiters = " \t;=/";
-  int slashes = 0;
-  for (const char* p = line; *p; ++p) slashes += *p == '/';
-  if (slashes >= 7) delimiters = " \t;=";
-  const char* start = line + std::strspn(line, delimiters);
-  std::size_t length = std::strcspn(start, delimiters);
-  if (length > static_cast<std::size_t>(size - 1)) length = static_cast<std::size_t>(size - 1);
-  std::memcpy(word, start, length);
-  word[length] = 0;
-}
-
-bool LeadingPartOf(const char* word, const char* keyword) {
-  const std::size_t length = std::strlen(word);
-  return length > 0 && std::strncmp(word, keyword, length) == 0;
 }
 
 bool ContainsPathOrLog(const char* line) {
@@ -157,12 +140,14 @@ void SetControlDefaults() {
 }  // namespace
 
 bool RunsBeforeStartup(const char* line) {
-  char word[COMMAND_WORD_SIZE];
-  FirstWord(line, word, sizeof(word));
-  if (std::strcmp(word, "log") == 0) return true;
-  if (std::strncmp(word, "logp", 4) == 0 && LeadingPartOf(word, "logpath")) return true;
-  return std::strcmp(word, "perspath") == 0 || std::strcmp(word, "bookpath") == 0 ||
-         std::strcmp(word, "tbpath") == 0;
+  static WordBuffers words;
+  const char* delimiters = TallySlashCharacters(line) >= 7 ? " \t;=" : " \t;=/";
+  BreakLineIntoWords(line, delimiters, words.words);
+  const char* keyword = MatchCommandKeyword(words.words[0], words.words[1]);
+  if (keyword == nullptr) return false;
+  for (const char* early : {"log", "logpath", "perspath", "bookpath", "tbpath"})
+    if (std::strcmp(keyword, early) == 0) return true;
+  return false;
 }
 
 void PrepareEngineAtStartup() {

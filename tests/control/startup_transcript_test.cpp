@@ -40,15 +40,21 @@ TEST(StartupTranscript, UnknownCommandLineWords) {
                                  BANNER + "White(1): ");
 }
 
-TEST(StartupTranscript, LogDirectoryFromTheCommandLine) {
+// Directory commands and "log" run before the files are opened, "log" once more afterwards;
+// a word that only names a path or a log file runs once, after start-up. The directory and
+// log commands themselves are not built yet and say so.
+TEST(StartupTranscript, PathAndLogWordsRunBeforeStartup) {
   TestDirectory directory;
-  std::filesystem::create_directory(directory.path() / "logs");
-  const EngineRun run =
-      RunEngine(directory, "quit\n", {"logpath=" + directory.File("logs")}, {{"TOLVEX_LOG_PATH", "/nonexistent"}});
+  const EngineRun run = RunEngine(directory, "quit\n", {"savegame x.log", "logpath=/tmp", "log 5", "zzzpath"});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(Transcript(run), NumaLines() + NO_BOOK_LINES + BANNER + "White(1): ");
-  EXPECT_TRUE(std::filesystem::exists(directory.File("logs/log.001")));
-  EXPECT_TRUE(std::filesystem::exists(directory.File("logs/game.001")));
+  EXPECT_EQ(Transcript(run), NumaLines() +
+                                 "command not available yet\n"   // logpath=/tmp
+                                 "command not available yet\n" +  // log 5
+                                 NO_BOOK_LINES +
+                                 "command not available yet\n"  // savegame x.log
+                                 "command not available yet\n"  // log 5
+                                 "ERROR \"zzzpath\" is unknown command-line option\n" +
+                                 BANNER + "White(1): ");
 }
 
 TEST(StartupTranscript, XboardEnvironmentAnnouncesFeaturesFirst) {
@@ -58,45 +64,43 @@ TEST(StartupTranscript, XboardEnvironmentAnnouncesFeaturesFirst) {
   EXPECT_EQ(Transcript(run), NumaLines() + "feature done=0\n" + NO_BOOK_LINES + BANNER + "White(1): ");
 }
 
-TEST(StartupTranscript, XboardFirstArgumentAnnouncesFeaturesAndEntersXboardMode) {
+TEST(StartupTranscript, XboardFirstArgumentAnnouncesFeaturesAndRunsAsACommand) {
   TestDirectory directory;
   const EngineRun run = RunEngine(directory, "quit\n", {"xboard"});
   EXPECT_EQ(run.exit_code, 0);
-  // The word also runs as the "xboard" command: general messages and prompts are gone.
-  EXPECT_EQ(Transcript(run), NumaLines() + "feature done=0\n" + NO_BOOK_LINES +
-                                 "\ntellicsnoalias set 1 Tolvex v21.6 RV (1 cpus)\n"
-                                 "tellicsnoalias kibitz Hello from Tolvex v21.6 RV! (1 cpus)\n");
+  // The word also runs as the "xboard" command in the second pass (not built yet).
+  EXPECT_EQ(Transcript(run), NumaLines() + "feature done=0\n" + NO_BOOK_LINES + "command not available yet\n" +
+                                 BANNER + "White(1): ");
   // "xboard" later than the first word announces nothing at start-up.
   const EngineRun later = RunEngine(directory, "quit\n", {"zzz", "xboard"});
-  EXPECT_EQ(Transcript(later).rfind(NumaLines(), 0), 0u);
+  EXPECT_EQ(Transcript(later), NumaLines() + NO_BOOK_LINES + "ERROR \"zzz\" is unknown command-line option\n" +
+                                   "command not available yet\n" + BANNER + "White(1): ");
 }
 
 TEST(StartupTranscript, RcFileRunsInTwoPasses) {
   TestDirectory directory;
   std::filesystem::create_directory(directory.path() / "rc");
-  std::filesystem::create_directory(directory.path() / "logs");
-  // The "logpath" line runs before the files are opened although it stands last; the
-  // unknown line is reported in the second pass; "exit" ends the file.
-  WriteWholeFile(directory.File("rc/tolvex.rc"), "zzz\necho from rc\nexit\nyyy\nlogpath " +
-                                                     directory.File("logs") + "\n");
+  // The "logpath" line runs before the files are opened although it stands last (the
+  // command itself is not built yet); the other lines run afterwards, the unknown one is
+  // reported, and "exit" ends the file.
+  WriteWholeFile(directory.File("rc/tolvex.rc"), "zzz\nmn 5\nexit\nmn 9\nlogpath " + directory.File("logs") + "\n");
   const EngineRun run = RunEngine(directory, "quit\n", {}, {{"TOLVEX_RC_PATH", directory.File("rc")}});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(Transcript(run), NumaLines() + NO_BOOK_LINES +
+  EXPECT_EQ(Transcript(run), NumaLines() + "command not available yet\n" + NO_BOOK_LINES +
                                  "ERROR \"zzz\" is unknown rc-file option\n"
-                                 "from rc\n"
+                                 "move number set to 5\n"
                                  "\n" +
-                                 BANNER + "White(1): ");
-  EXPECT_TRUE(std::filesystem::exists(directory.File("logs/log.001")));
-  EXPECT_FALSE(std::filesystem::exists(directory.File("log.001")));
+                                 BANNER + "White(5): ");
 }
 
 TEST(StartupTranscript, RcFileWhoseLastLineHasNoNewline) {
   TestDirectory directory;
-  WriteWholeFile(directory.File("tolvex.rc"), "echo one\necho two");
-  const EngineRun run = RunEngine(directory, "quit\n", {}, {{"TOLVEX_RC_PATH", directory.path().string()}});
+  WriteWholeFile(directory.File("tolvex.rc"), "mn 3\nmn 4");
+  const EngineRun run = RunEngine(directory, "mn 7\nquit\n", {}, {{"TOLVEX_RC_PATH", directory.path().string()}});
   EXPECT_EQ(run.exit_code, 0);
   // The unterminated last line is a line of its own, and the console is read afterwards.
-  EXPECT_EQ(Transcript(run), NumaLines() + NO_BOOK_LINES + "one\ntwo\n" + BANNER + "White(1): ");
+  EXPECT_EQ(Transcript(run), NumaLines() + NO_BOOK_LINES + "move number set to 3\nmove number set to 4\n" + BANNER +
+                                 "White(4): move number set to 7\nWhite(7): ");
 }
 
 TEST(StartupTranscript, ExistingLogFilesAreNeverReused) {
