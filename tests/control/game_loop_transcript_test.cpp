@@ -106,3 +106,19 @@ TEST(GameLoopTranscript, EveryGameWithMovesGetsTheNextPairOfFiles) {
 
 }  // namespace
 }  // namespace tolvex
+
+namespace tolvex {
+namespace {
+
+// Lines typed at the console reach the shell; rc lines and command-line words never do.
+TEST(GameLoopTranscript, OnlyConsoleLinesReachTheShell) {
+  TestDirectory directory;
+  WriteWholeFile(directory.File("tolvex.rc"), "!echo from the rc file\n");
+  const EngineRun run = RunEngine(directory, "!echo from the console\nquit\n", {"!echo from an argument"},
+                                  {{"TOLVEX_RC_PATH", directory.path().string()}});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(FromFirstPrompt(run), "White(1): from the console\nWhite(1): ");
+}
+
+}  // namespace
+}  // namespace tolvex
