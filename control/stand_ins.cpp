@@ -64,52 +64,5 @@ MoveWord ParseMoveText(int, SmpBlock* block, const char* text, int, int, int) {
 }
 void AuditBoardState(SmpBlock*, MoveWord, const char*) {}
 
-int InterpretCommand(SmpBlock*) {
-  command_word_count = BreakLineIntoWords(command_line, " \t;=", command_words);
-  if (command_word_count == 0 || command_words[0][0] == '#') return CMD_DONE;
-  const char* word = command_words[0];
-  if (!std::strcmp(word, "end") || !std::strcmp(word, "quit")) {
-    CloseBookFiles();
-    if (game_history_stream) std::fclose(game_history_stream);
-    if (log_stream) std::fclose(log_stream);
-    std::exit(0);
-  }
-  if (!std::strcmp(word, "exit")) {
-    CloseCommandFile();
-    EmitMessage(SHOW_GENERAL, "\n");
-    return CMD_DONE;
-  }
-  if (!std::strcmp(word, "input")) {
-    const int opened = OpenCommandFile(command_words[1]);
-    if (opened == 0) EmitMessage(SHOW_GENERAL, "file does not exist.\n");
-    return CMD_DONE;
-  }
-  if (!std::strcmp(word, "force")) {
-    force_mode = 1;
-    return CMD_STOP_SEARCH;
-  }
-  if (!std::strcmp(word, "new")) {
-    new_game_pending = 1;
-    return CMD_STOP_SEARCH;
-  }
-  if (!std::strcmp(word, "xboard")) {
-    xboard_mode = 1;
-    control_block->display_mask &= 0xf40;
-    return CMD_DONE;
-  }
-  if (!std::strcmp(word, "log")) {
-    if (log_number == 0) log_number = std::atoi(command_words[1]);
-    return CMD_DONE;
-  }
-  if (!std::strcmp(word, "logpath")) {
-    std::snprintf(logpath, PATH_SIZE, "%s", command_words[1]);
-    return CMD_DONE;
-  }
-  if (!std::strcmp(word, "echo")) {
-    EmitMessage(SHOW_GENERAL, "%s\n", command_line + 5);
-    return CMD_DONE;
-  }
-  return CMD_NOT_COMMAND;
-}
 
 }  // namespace tolvex
