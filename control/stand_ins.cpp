@@ -21,25 +21,6 @@ namespace tolvex {
 MoveWord legal_reply_moves[MAX_MOVES_PER_POSITION];
 int legal_reply_count = 0;
 
-void BuildBoardTables() {}
-void SetUpStartPosition(PlyStatus* status) {
-  static const std::int8_t back[8] = {6, 2, 5, 7, 3, 5, 2, 6};
-  BoardState& board = RootBlock()->board_state;
-  board = BoardState{};
-  for (int f = 0; f < 8; ++f) {
-    board.board[f] = back[f];
-    board.board[8 + f] = 1;
-    board.board[48 + f] = -1;
-    board.board[56 + f] = static_cast<std::int8_t>(-back[f]);
-  }
-  *status = PlyStatus{0, 3, 3, 0};
-}
-void ApplyMove(MoveWord move, SmpBlock* block, int ply, int) {
-  BoardState& board = block->board_state;
-  board.board[MoveTo(move)] = board.board[MoveFrom(move)];
-  board.board[MoveFrom(move)] = 0;
-  block->ply_status[ply + 1] = block->ply_status[ply];
-}
 const char* RenderMoveText(SmpBlock*, MoveWord move, int, int) {
   static thread_local char text[16];
   text[0] = static_cast<char>('a' + MoveFrom(move) % 8);
@@ -63,6 +44,7 @@ MoveWord ParseMoveText(int, SmpBlock* block, const char* text, int, int, int) {
   return ComposeMove(from, to, 1);
 }
 void AuditBoardState(SmpBlock*, MoveWord, const char*) {}
+void RunPositionEditor() {}
 
 
 }  // namespace tolvex

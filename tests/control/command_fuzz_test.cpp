@@ -219,12 +219,15 @@ void ExpectSoundGame(const SmpBlock* root, const std::string& line) {
   ASSERT_FALSE(SideInCheck(root, 1 - game_wtm)) << "the side to move can take the king after: " << line;
   ASSERT_TRUE(status.white_castling >= 0 && status.white_castling <= 3) << line;
   ASSERT_TRUE(status.black_castling >= 0 && status.black_castling <= 3) << line;
-  if (status.white_castling) ASSERT_EQ(position.board[E1], PIECE_KING) << line;
-  if (status.black_castling) ASSERT_EQ(position.board[E8], -PIECE_KING) << line;
-  if (status.white_castling & 1) ASSERT_EQ(position.board[H1], PIECE_ROOK) << line;
-  if (status.white_castling & 2) ASSERT_EQ(position.board[A1], PIECE_ROOK) << line;
-  if (status.black_castling & 1) ASSERT_EQ(position.board[H8], -PIECE_ROOK) << line;
-  if (status.black_castling & 2) ASSERT_EQ(position.board[A8], -PIECE_ROOK) << line;
+  const bool white_rights_backed = status.white_castling == 0 ||
+                                   (position.board[E1] == PIECE_KING &&
+                                    ((status.white_castling & 1) == 0 || position.board[H1] == PIECE_ROOK) &&
+                                    ((status.white_castling & 2) == 0 || position.board[A1] == PIECE_ROOK));
+  const bool black_rights_backed = status.black_castling == 0 ||
+                                   (position.board[E8] == -PIECE_KING &&
+                                    ((status.black_castling & 1) == 0 || position.board[H8] == -PIECE_ROOK) &&
+                                    ((status.black_castling & 2) == 0 || position.board[A8] == -PIECE_ROOK));
+  ASSERT_TRUE(white_rights_backed && black_rights_backed) << line;
   if (status.enpassant_square != 0) {
     const int rank = RankOf(status.enpassant_square);
     ASSERT_TRUE(rank == 2 || rank == 5) << line;

@@ -45,8 +45,9 @@ TEST_F(Interpreter, SplitsAtSlashesOnlyWithFewerThanSevenOfThem) {
   RunLine("a/b/c/d/e/f/g");
   EXPECT_EQ(command_word_count, 7);
   EXPECT_STREQ(command_words[6], "g");
-  RunLine("a/b/c/d/e/f/g/h");
-  EXPECT_EQ(command_word_count, 1);
+  RunLine("zz a/b/c/d/e/f/g/h");
+  EXPECT_EQ(command_word_count, 2);
+  EXPECT_STREQ(command_words[1], "a/b/c/d/e/f/g/h");
   RunLine("sd/12");
   EXPECT_EQ(command_word_count, 2);
   EXPECT_STREQ(command_words[1], "12");
