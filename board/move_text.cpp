@@ -173,6 +173,7 @@ MovePattern ReadSanPattern(char* text, int wtm) {
     pattern.is_capture = true;
     --length;
   }
+  if (!piece_given) pattern.piece = PIECE_PAWN;
   if (length == 1 && IsFileLetter(rest[0])) {
     pattern.from_file = rest[0] - 'a';
   } else if (length == 1 && IsRankDigit(rest[0])) {
@@ -181,9 +182,8 @@ MovePattern ReadSanPattern(char* text, int wtm) {
     pattern.from_file = rest[0] - 'a';
     pattern.from_rank = rest[1] - '1';
   } else if (length > 0) {
-    pattern.piece = -1;
+    pattern.piece = -1;  // unrecognizable: fits no move
   }
-  if (!piece_given) pattern.piece = PIECE_PAWN;
   return pattern;
 }
 

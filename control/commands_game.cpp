@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "board/attacks.h"
 #include "board/move_text.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
@@ -26,9 +27,17 @@ SmpBlock* ExitSlotValue() { return reinterpret_cast<SmpBlock*>(static_cast<std::
 // move number, and no game comes near it.
 constexpr int MOVE_NUMBER_LIMIT = 10000;
 
-void HandSideToMove(int wtm) {
+// A side may not get the move while the other side's king stands in check: it could take
+// the king.
+void HandSideToMove(SmpBlock* root, int wtm) {
   ClearPonderState();
-  if (game_wtm != wtm) TogglePassRecord();
+  if (game_wtm != wtm) {
+    if (SideInCheck(root, 1 - wtm)) {
+      EmitMessage(SHOW_ALWAYS, "ERROR side not on move is in check!\n");
+    } else {
+      TogglePassRecord();
+    }
+  }
   force_mode = 0;
 }
 
@@ -52,13 +61,13 @@ int HandleNew(SmpBlock*) {
   return CMD_STOP_SEARCH;
 }
 
-int HandleWhite(SmpBlock*) {
-  HandSideToMove(1);
+int HandleWhite(SmpBlock* root) {
+  HandSideToMove(root, 1);
   return CMD_DONE;
 }
 
-int HandleBlack(SmpBlock*) {
-  HandSideToMove(0);
+int HandleBlack(SmpBlock* root) {
+  HandSideToMove(root, 0);
   return CMD_DONE;
 }
 

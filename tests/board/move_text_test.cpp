@@ -34,7 +34,7 @@ constexpr const char* EN_PASSANT = "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1";
 constexpr const char* PINNED = "4k3/8/8/8/1b6/8/3N4/4K3 w - - 0 1";
 constexpr const char* OPEN_F_FILE = "5k2/8/8/8/8/8/8/4K2R w K - 0 1";
 
-class MoveTextTest : public testing::Test {
+class MoveTextTest : public ::testing::Test {
  protected:
   void SetUp() override { text_test::ResetGame(); }
 
@@ -177,17 +177,19 @@ TEST_F(MoveTextTest, ReadsEveryFormOfAMoveAndRefusesWhatFitsNoneOrSeveral) {
   for (const ParseCase& test : cases) {
     SCOPED_TRACE(std::string(test.fen) + " : " + test.text);
     LoadFen(test.fen);
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     const MoveWord move =
         Unchanged([&] { return ParseMoveText(0, RootBlock(), test.text, game_wtm, 0, 0); });
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), test.output);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), test.output);
     EXPECT_EQ(Coordinates(move), test.expected);
-    if (move) EXPECT_EQ(move, Legal(Coordinates(move).c_str()));
+    if (move) {
+      EXPECT_EQ(move, Legal(Coordinates(move).c_str()));
+    }
 
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     const MoveWord silent =
         Unchanged([&] { return ParseMoveText(0, RootBlock(), test.text, game_wtm, 1, 0); });
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(silent, move);
   }
 }
@@ -206,9 +208,9 @@ TEST_F(MoveTextTest, ReadsAtADeeperPlyWithThatPlysStatus) {
 TEST_F(MoveTextTest, ALongTextIsNoMoveAndIsPrintedWhole) {
   LoadFen(START);
   const std::string text = "Nf3" + std::string(500, 'x');
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   EXPECT_EQ(Unchanged([&] { return ParseMoveText(0, RootBlock(), text.c_str(), 1, 0, 0); }), 0u);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Illegal move: " + text + "\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Illegal move: " + text + "\n");
   const std::string coordinates = "e2e4" + std::string(500, ' ');
   EXPECT_EQ(Coordinates(ParseMoveText(0, RootBlock(), coordinates.c_str(), 1, 1, 0)), "none");
 }
@@ -222,9 +224,9 @@ TEST_F(MoveTextTest, ReadsFromThePreparedReplyListWithoutTestsOfItsOwn) {
   legal_reply_count = 2;
   EXPECT_EQ(ParseMoveText(0, RootBlock(), "e4", 1, 1, 1), e4);
   EXPECT_EQ(ParseMoveText(0, RootBlock(), "g1f3", 1, 1, 1), nf3);
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   EXPECT_EQ(ParseMoveText(0, RootBlock(), "d4", 1, 0, 1), 0u);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Illegal move: d4\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Illegal move: d4\n");
   // No check test with the list: the mark alone does not refuse the move.
   EXPECT_EQ(ParseMoveText(0, RootBlock(), "Nf3+", 1, 1, 1), nf3);
   legal_reply_count = 0;
@@ -261,10 +263,10 @@ TEST_F(MoveTextTest, DecodesTheTokensOfAGameScore) {
   for (const TokenCase& test : cases) {
     SCOPED_TRACE(std::string(test.fen) + " : " + test.token);
     LoadFen(test.fen);
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     const int result =
         Unchanged([&] { return DecodeGameMoveToken(RootBlock(), test.token, 0, game_wtm); });
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     const std::string seen = result == -1 ? "exit" : Coordinates(static_cast<MoveWord>(result));
     EXPECT_EQ(seen, test.expected);
   }

@@ -26,32 +26,33 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-class PositionAuditTest : public testing::Test {
+class PositionAuditTest : public ::testing::Test {
  protected:
   void SetUp() override { text_test::ResetGame(); }
 
   // Runs the validator in a child process whose standard output goes to a file, and
   // returns what it wrote; the child must end with exit code 1.
   std::string AuditOutputOfFault(MoveWord move, const char* caller) {
-    const std::string path = testing::TempDir() + "audit_output.txt";
-    std::remove(path.c_str());
+    const std::string path = text_test::UniqueTempPath("audit");
     EXPECT_EXIT(
         {
           if (std::freopen(path.c_str(), "w", stdout) == nullptr) std::abort();
           AuditBoardState(RootBlock(), move, caller);
         },
-        testing::ExitedWithCode(1), "");
-    return ReadFile(path);
+        ::testing::ExitedWithCode(1), "");
+    const std::string output = ReadFile(path);
+    std::remove(path.c_str());
+    return output;
   }
 
   // What the diagnosis after the fault lines says for the root block.
   static std::string Diagnosis(const char* move_fields, const char* caller) {
-    const std::string path = testing::TempDir() + "audit_diagram.txt";
-    std::FILE* file = std::fopen(path.c_str(), "w");
+    std::FILE* file = std::tmpfile();
     RenderBoardDiagram(file, RootBlock()->board_state);
+    const std::string diagram = text_test::ReadWholeStream(file);
     std::fclose(file);
     return std::string("processor id: cpu-0\ncurrent move:\nmove=  ") + move_fields + "\n" +
-           ReadFile(path) + "called from " + caller + ", ply=0\nnode=0\nactive path:\n";
+           diagram + "called from " + caller + ", ply=0\nnode=0\nactive path:\n";
   }
 };
 
@@ -62,7 +63,7 @@ TEST_F(PositionAuditTest, SoundPositionsPassSilently) {
   };
   for (const auto& game : games) {
     text_test::ResetGame();
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     AuditBoardState(RootBlock(), 0, "Main(1)");
     SmpBlock* root = RootBlock();
     int wtm = 1;
@@ -74,12 +75,12 @@ TEST_F(PositionAuditTest, SoundPositionsPassSilently) {
       wtm = !wtm;
       AuditBoardState(root, move, wtm ? "Main(2)" : "Main(1)");
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   }
   LoadFen("r3k2r/8/8/3pP3/8/8/8/R3K2R w Qk d6 0 1");
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   AuditBoardState(RootBlock(), 0, "Main(1)");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
 struct FaultCase {

@@ -26,7 +26,7 @@ namespace {
 
 constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-class PositionEditorTest : public testing::Test {
+class PositionEditorTest : public ::testing::Test {
  protected:
   void SetUp() override { text_test::ResetGame(); }
 
@@ -37,14 +37,14 @@ class PositionEditorTest : public testing::Test {
 
   // Feeds the lines to the editor as a command file (no prompts) and returns its output.
   std::string Edit(const std::string& lines) {
-    const std::string path = testing::TempDir() + "editor_input.txt";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = std::tmpfile();
     std::fputs(lines.c_str(), file);
-    std::fclose(file);
-    command_source = std::fopen(path.c_str(), "rb");
-    testing::internal::CaptureStdout();
+    std::fflush(file);
+    std::rewind(file);
+    command_source = file;
+    ::testing::internal::CaptureStdout();
     RunPositionEditor();
-    return testing::internal::GetCapturedStdout();
+    return ::testing::internal::GetCapturedStdout();
   }
 
   static int Code(int square) { return RootBlock()->board_state.board[square]; }
@@ -52,19 +52,15 @@ class PositionEditorTest : public testing::Test {
 
   // The rebuilt position passes the validator (which would end the process otherwise).
   static void ExpectSound() {
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     AuditBoardState(RootBlock(), 0, "edit");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   }
 
   static std::string Diagram() {
-    const std::string path = testing::TempDir() + "editor_diagram.txt";
-    std::FILE* file = std::fopen(path.c_str(), "w");
+    std::FILE* file = std::tmpfile();
     RenderBoardDiagram(file, RootBlock()->board_state);
-    std::fclose(file);
-    file = std::fopen(path.c_str(), "r");
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+    const std::string text = text_test::ReadWholeStream(file);
     std::fclose(file);
     return text;
   }
@@ -157,7 +153,8 @@ TEST_F(PositionEditorTest, AnIllegalResultFallsBackToTheStartPosition) {
 }
 
 TEST_F(PositionEditorTest, ShowsTheBoardOnRequest) {
-  EXPECT_EQ(Edit("#\nKe1\nc\nKe8\nd\nend\n"), Diagram());
+  const std::string output = Edit("#\nKe1\nc\nKe8\nd\nend\n");
+  EXPECT_EQ(output, Diagram());
 }
 
 TEST_F(PositionEditorTest, EchoesItsWordsInXboardModeWithoutPrompts) {
@@ -175,16 +172,17 @@ TEST_F(PositionEditorTest, TheEndOfInputLeavesTheGamePositionAsItWas) {
 }
 
 TEST_F(PositionEditorTest, PromptsAtTheConsoleByEditColour) {
-  const std::string path = testing::TempDir() + "editor_console.txt";
+  const std::string path = text_test::UniqueTempPath("console");
   std::FILE* file = std::fopen(path.c_str(), "wb");
   std::fputs("c\nblack\nwhite\nend\n", file);
   std::fclose(file);
   ASSERT_NE(std::freopen(path.c_str(), "rb", stdin), nullptr);
   command_source = stdin;
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   RunPositionEditor();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "edit(white): edit(black): edit(black): edit(white): ");
+  std::remove(path.c_str());
 }
 
 }  // namespace

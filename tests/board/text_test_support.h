@@ -4,29 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 
-#include "board/lookup_tables.h"
 #include "board/position_setup.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/words.h"
-#include "platform/page_memory.h"
+#include "tests/board/board_fixture.h"
 
 namespace tolvex::text_test {
 
-inline void EnsureBoardReady() {
-  static bool ready = false;
-  if (ready) return;
-  control_block = static_cast<ControlBlock*>(AllocatePages(sizeof(ControlBlock)));
-  control_block->block_table[0] = static_cast<SmpBlock*>(AllocatePages(sizeof(SmpBlock)));
-  BuildBoardTables();
-  ready = true;
-}
-
 // A fresh start position with everything shown, as at the console.
 inline void ResetGame() {
-  EnsureBoardReady();
+  tolvex::testing::PrepareBoardEngine();
   control_block->display_mask = 0xcff;
   start_fen[0] = 0;
   long_notation = 0;
@@ -38,10 +29,27 @@ inline void ResetGame() {
 inline void LoadFen(const std::string& fen) {
   WordBuffers buffers;
   const int count = BreakLineIntoWords(fen.c_str(), " ", buffers.words);
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   LoadPositionFromFen(&RootBlock()->ply_status[0], count, buffers.words, 0);
-  const std::string output = testing::internal::GetCapturedStdout();
+  const std::string output = ::testing::internal::GetCapturedStdout();
   ASSERT_EQ(output, "") << fen;
+}
+
+// A file name of its own for this test process: tests run side by side.
+inline std::string UniqueTempPath(const char* tag) {
+  static const unsigned salt = std::random_device{}();
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return ::testing::TempDir() + "tolvex_" + (test ? test->name() : "none") + "_" + tag + "_" +
+         std::to_string(salt) + ".txt";
+}
+
+// Everything the stream holds from its start.
+inline std::string ReadWholeStream(std::FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+  return text;
 }
 
 inline std::string SquareName(int square) {

@@ -189,6 +189,51 @@ TEST(Commands, UnbuiltKeywordsAnswerAndWordsThatAreNoCommandsAreMoves) {
             "White(12): ");
 }
 
+// Each typed word from the table of what the keyword order makes of abbreviations, and
+// words that are no commands (read as moves), with what the engine answers.
+TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
+  constexpr const char* kNotYet = "command not available yet\n";
+  const struct {
+    const char* line;
+    const char* answer;
+  } rows[] = {
+      {"a", kNotYet},         {"an", kNotYet},        {"b", kNotYet},
+      {"bo", kNotYet},        {"c", kNotYet},         {"d", kNotYet},
+      {"e", kNotYet},         {"fo", "usage:  force <move>\n"},
+      {"h", "    white       black\n"},              {"ha", kNotYet},
+      {"has", kNotYet},       {"l", kNotYet},         {"lev", kNotYet},
+      {"mt", kNotYet},        {"n", kNotYet},         {"p", kNotYet},
+      {"pe", kNotYet},        {"perf", kNotYet},      {"perft", "usage:  perftest <depth>\n"},
+      {"boo", kNotYet},       {"r", kNotYet},         {"re", kNotYet},
+      {"res", "usage:  reset <movenumber>\n"},      {"s", kNotYet},
+      {"set", kNotYet},       {"t", kNotYet},         {"ti", kNotYet},
+      {"tim", kNotYet},       {"u", kNotYet},         {"w", kNotYet},
+      {"whi", kNotYet},       {"whit", ""},           {"x", kNotYet},
+      {"book", kNotYet},      {"anything create", kNotYet},
+      {"hashp", kNotYet},     {"reada", kNotYet},     {"mn", "usage:  mn <number>\n"},
+      {"wi", "usage:  wild <value>\n"},             {"sea", "usage:  search <move>\n"},
+      {"ed", "Illegal move: ed\n"},                 {"fla", "Illegal move: fla\n"},
+      {"pos", "Illegal move: pos\n"},               {"hin", "Illegal move: hin\n"},
+      {"und", "Illegal move: und\n"},               {"pin", "Illegal move: pin\n"},
+      {"dep", "Illegal move: dep\n"},               {"blac", "Illegal move: blac\n"},
+      {"remov", "Illegal move: remov\n"},           {"whites", "Illegal move: whites\n"},
+      {"flag", kNotYet},      {"hint", kNotYet},      {"ping", kNotYet},
+      {"post", kNotYet},      {"undo", ""},           {"remove", ""},
+      {"playother", ""},      {"m", ""},              {"g", ""},
+  };
+  std::string input;
+  std::string expected;
+  for (const auto& row : rows) {
+    input += row.line;
+    input += "\n";
+    expected += "White(1): ";
+    expected += row.answer;
+  }
+  input += "edi\nend\n";
+  expected += "White(1): edit(white): White(1): ";
+  EXPECT_EQ(Transcript(input), expected);
+}
+
 TEST(Commands, CommentsBlankLinesAndSlashSplitting) {
   EXPECT_EQ(Transcript("# a comment\n\n \t;;\nmn/7\nmn=8\nsavepos\n"),
             "White(1): White(1): White(1): White(1): move number set to 7\n"
