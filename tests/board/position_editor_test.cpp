@@ -73,7 +73,11 @@ TEST_F(PositionEditorTest, BuildsAPositionAndInfersOnlyTheRightsItsMenAllow) {
   control_block->game_move_number = 23;
   control_block->moves_since_book = 4;
   RootBlock()->repetition_count = 9;
+  log_stream = std::tmpfile();
   EXPECT_EQ(Edit("#\nKe1\nRa1\nc\nKe8\nend\n"), "");
+  EXPECT_EQ(text_test::ReadWholeStream(log_stream), Diagram());
+  std::fclose(log_stream);
+  log_stream = nullptr;
   for (int square = 0; square < 64; ++square) {
     const int expected = square == E1 ? 3 : square == A1 ? 6 : square == E8 ? -3 : 0;
     EXPECT_EQ(Code(square), expected) << square;
