@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/position_setup.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
 
@@ -27,6 +28,15 @@ void ClearPonderState() {
   ponder_move = 0;
   previous_pv.pathl = 0;
   previous_pv.path_depth = 0;
+}
+
+void DropForeignEnPassant(SmpBlock* root) {
+  PlyStatus& status = root->ply_status[0];
+  if (status.enpassant_square == 0) return;
+  const int usable_rank = game_wtm ? 5 : 2;
+  if (RankOf(status.enpassant_square) == usable_rank) return;
+  status.enpassant_square = 0;
+  RederiveBoardState(&status);
 }
 
 void RecountMovesToControl() {

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "common/smp_block.h"
+
 namespace tolvex {
 
 // The decimal value of a word as strtol reads it, clamped to the int range (0 for no digits).
@@ -13,6 +15,10 @@ void CopyBounded(char* destination, std::size_t size, const char* text);
 
 // Forgets the predicted reply and the remembered principal variation.
 void ClearPonderState();
+
+// After a pass: an en passant square the new side to move cannot use (it was made for the
+// other side) is dropped, and the position key with it.
+void DropForeignEnPassant(SmpBlock* root);
 
 // Moves left to the next time control from the current move number, as after a take-back.
 void RecountMovesToControl();

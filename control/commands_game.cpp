@@ -36,6 +36,7 @@ void HandSideToMove(SmpBlock* root, int wtm) {
       EmitMessage(SHOW_ALWAYS, "ERROR side not on move is in check!\n");
     } else {
       TogglePassRecord();
+      DropForeignEnPassant(root);
     }
   }
   force_mode = 0;

@@ -2,6 +2,7 @@
 // start position and the records of the game history file.
 #include <cstring>
 
+#include "board/attacks.h"
 #include "board/move_text.h"
 #include "board/position_setup.h"
 #include "common/control_block.h"
@@ -22,13 +23,28 @@ constexpr int RECORD_TEXT_SIZE = 16;
 
 void FlipSideToMove() { game_wtm = 1 - game_wtm; }
 
+void PassTheMove(SmpBlock* root) {
+  FlipSideToMove();
+  if (game_wtm) ++control_block->game_move_number;
+  DropForeignEnPassant(root);
+}
+
+// A pass is sound only while the side to move is not in check: after it, the other side
+// could take that king. A stale pass from a longer game can come at any point of a replay.
+bool PassIsLegal(const SmpBlock* root) { return SideInCheck(root, game_wtm) == 0; }
+
 // Plays the first plies records of the game history file into the start position. Stops
 // at a record that was never written, and with its error line at one that is no legal move.
 void ReplayGameRecords(SmpBlock* root, long plies) {
   char text[RECORD_TEXT_SIZE];
   for (long index = 0; index < plies; ++index) {
     if (!ReadGameRecord(index, text, sizeof(text))) return;
-    if (std::strcmp(text, "pass") != 0) {
+    if (std::strcmp(text, "pass") == 0) {
+      if (!PassIsLegal(root)) {
+        EmitMessage(SHOW_ALWAYS, "ERROR!  move %s is illegal\n", text);
+        return;
+      }
+    } else {
       const MoveWord move = ParseMoveText(0, root, text, game_wtm, 1, 0);
       if (move == 0) {
         EmitMessage(SHOW_ALWAYS, "ERROR!  move %s is illegal\n", text);
@@ -36,9 +52,16 @@ void ReplayGameRecords(SmpBlock* root, long plies) {
       }
       CommitGameMove(game_wtm, root, move);
     }
-    FlipSideToMove();
-    if (game_wtm) ++control_block->game_move_number;
+    PassTheMove(root);
   }
+}
+
+// The replay may stop where the side not to move stands in check: in front of the pass that
+// begins a game set up with black to move, or at a record that no longer fits a start
+// position that "savepos *" replaced. The move then goes to the side in check, so that no
+// king can be taken.
+void SettleReplayedPosition(SmpBlock* root) {
+  if (SideInCheck(root, 1 - game_wtm) && PassIsLegal(root)) PassTheMove(root);
 }
 
 // The game up to move number, with the side to move game_wtm has now.
@@ -57,6 +80,7 @@ void ResetGameToMove(SmpBlock* root, int number, bool announce) {
   game_wtm = 1;
   control.game_move_number = 1;
   ReplayGameRecords(root, plies);
+  SettleReplayedPosition(root);
   RecountMovesToControl();
   control.moves_since_book = 0;
   if (announce) EmitMessage(SHOW_GENERAL, "NOTICE: %d moves to next time control\n", control.moves_to_control);

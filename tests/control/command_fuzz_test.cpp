@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "board/attacks.h"
+#include "board/move_generation.h"
 #include "board/move_text.h"
 #include "board/position_audit.h"
+#include "board/position_setup.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/input.h"
@@ -44,6 +46,13 @@ const char* const kKeywords[] = {
     "whit", "edi", "sa", "savep", "und", "fla",
 };
 
+// The commands built so far, drawn more often than the rest.
+const char* const kBuiltKeywords[] = {
+    "new", "white", "black", "go", "move", "playother", "force", "reset", "undo", "remove", "setboard",
+    "edit", "flip", "flop", "wild", "savepos", "search", "history", "mn", "exit", "perft", "res",
+    "f", "h", "fo", "whit", "wild 7", "savepos *", "reset 1", "reset 2", "undo", "remove",
+};
+
 const char* const kMoves[] = {
     "e4", "e5", "d4", "d5", "Nf3", "Nc6", "Bb5", "a6", "Ba4", "Nf6", "O-O", "Be7", "Re1", "b5", "Bb3",
     "d6", "c3", "O-O", "h3", "Nb8", "exd5", "Qxd5", "Kxe8", "e8=Q", "bxc3", "0-0-0", "o-o+", "Ng1-f3",
@@ -71,12 +80,13 @@ const char* const kFens[] = {
 
 class LineMaker {
  public:
-  explicit LineMaker(unsigned seed) : random_(seed) {}
+  LineMaker(unsigned seed, SmpBlock* root) : random_(seed), root_(root) {}
 
   std::string Next() {
     std::string line;
-    switch (Pick(10)) {
-      case 0: case 1: case 2: line = KeywordLine(); break;
+    switch (Pick(12)) {
+      case 0: case 1: line = KeywordLine(); break;
+      case 10: case 11: line = LegalMove(); break;
       case 3: line = FenLine(); break;
       case 4: case 5: line = kMoves[Pick(std::size(kMoves))]; break;
       case 6: line = Bytes(Pick(40)); break;
@@ -115,8 +125,21 @@ class LineMaker {
     }
   }
 
+  // A legal move of the game position as the engine writes it, so that games grow long.
+  std::string LegalMove() {
+    MoveWord* const first = root_->move_store;
+    MoveWord* end = ListCaptureMoves(root_, 0, game_wtm, first);
+    end = ListQuietMoves(0, root_, game_wtm, end);
+    const int count = static_cast<int>(end - first);
+    for (int attempt = 0; attempt < 8 && count > 0; ++attempt) {
+      const MoveWord move = first[Pick(static_cast<std::size_t>(count))];
+      if (ConfirmMoveLegal(root_, game_wtm, 0, move)) return RenderMoveText(root_, move, 0, game_wtm);
+    }
+    return kMoves[Pick(std::size(kMoves))];
+  }
+
   std::string KeywordLine() {
-    std::string line = kKeywords[Pick(std::size(kKeywords))];
+    std::string line = Pick(2) ? kBuiltKeywords[Pick(std::size(kBuiltKeywords))] : kKeywords[Pick(std::size(kKeywords))];
     const char* separators[] = {" ", "\t", ";", "=", "/", "  "};
     const int count = Pick(5);
     for (int i = 0; i < count; ++i) line += separators[Pick(std::size(separators))] + Argument();
@@ -171,6 +194,7 @@ class LineMaker {
   }
 
   std::mt19937 random_;
+  SmpBlock* root_;
   std::string previous_;
 };
 
@@ -193,21 +217,39 @@ bool Skipped(const std::string& line) {
   return keyword == "savepos" && (line.find('/') != std::string::npos || line.find("..") != std::string::npos);
 }
 
-// The game loop's reading of a line that is no command.
-void PlayAsMove(SmpBlock* root) {
+// The game loop's reading of a line that is no command: true when it was a legal move.
+bool PlayAsMove(SmpBlock* root) {
   WordBuffers words;
   BreakLineIntoWords(command_line, " \t;", words.words);
   const MoveWord move = ParseMoveText(0, root, words.words[0], game_wtm, 0, 0);
-  if (move == 0) return;
+  if (move == 0) return false;
   WriteGameRecord(GameRecordIndex(control_block->game_move_number, game_wtm), RenderMoveText(root, move, 0, game_wtm));
   CommitGameMove(game_wtm, root, move);
   game_has_moves = 1;
   game_wtm = 1 - game_wtm;
   if (game_wtm) ++control_block->game_move_number;
   AuditBoardState(root, move, "fuzz");
+  return true;
 }
 
-void ExpectSoundGame(const SmpBlock* root, const std::string& line) {
+// Every derived field agrees with the square array: the position rebuilt from its squares
+// is the same record (the rebuild also restarts the repetition list, which is put back).
+void ExpectDerivedFieldsAgree(SmpBlock* root, const std::string& line) {
+  const BoardState before = root->board_state;
+  const int repetition_count = root->repetition_count;
+  std::uint64_t repetition_keys[256];
+  std::memcpy(repetition_keys, root->repetition_keys, sizeof(repetition_keys));
+  RederiveBoardState(&root->ply_status[0]);
+  const bool same = before == root->board_state;
+  root->board_state = before;
+  root->repetition_count = repetition_count;
+  std::memcpy(root->repetition_keys, repetition_keys, sizeof(repetition_keys));
+  ASSERT_TRUE(same) << "derived fields disagree with the squares after: " << line;
+}
+
+void ExpectSoundGame(SmpBlock* root, const std::string& line) {
+  ExpectDerivedFieldsAgree(root, line);
+  if (testing::Test::HasFatalFailure()) return;
   const BoardState& position = root->board_state;
   const PlyStatus& status = root->ply_status[0];
   ASSERT_TRUE(game_wtm == 0 || game_wtm == 1) << line;
@@ -230,7 +272,7 @@ void ExpectSoundGame(const SmpBlock* root, const std::string& line) {
   ASSERT_TRUE(white_rights_backed && black_rights_backed) << line;
   if (status.enpassant_square != 0) {
     const int rank = RankOf(status.enpassant_square);
-    ASSERT_TRUE(rank == 2 || rank == 5) << line;
+    ASSERT_EQ(rank, game_wtm ? 5 : 2) << "an en passant square the side to move cannot use after: " << line;
   }
   ASSERT_TRUE(root->repetition_count >= 0 && root->repetition_count < 256) << line;
   ASSERT_LT(std::strlen(start_fen), sizeof(start_fen));
@@ -241,9 +283,13 @@ TEST(CommandFuzz, RandomAndMutatedLinesLeaveASoundGameAndAnAnsweringEngine) {
   const auto previous_directory = std::filesystem::current_path();
   std::filesystem::current_path(directory.path());  // files the lines name land here
   SmpBlock* root = StartEngineInProcess(directory.path().string());
-  LineMaker maker(20261227);
+  // TOLVEX_FUZZ_SEED explores other sequences; the default keeps runs repeatable.
+  const char* seed_text = std::getenv("TOLVEX_FUZZ_SEED");
+  LineMaker maker(seed_text ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10)) : 20261227u, root);
+  int moves_played = 0;
   const std::string shell_marker = directory.File("shell-ran");
   constexpr int kLines = 30000;
+  std::vector<std::string> recent;
   for (int i = 0; i < kLines; ++i) {
     std::string line = i % 997 == 0 ? "!touch " + shell_marker : maker.Next();
     if (Skipped(line)) continue;
@@ -257,12 +303,17 @@ TEST(CommandFuzz, RandomAndMutatedLinesLeaveASoundGameAndAnAnsweringEngine) {
     }
     std::snprintf(command_line, COMMAND_LINE_SIZE, "%s", line.c_str());
     const int result = InterpretCommand(root);
-    if (result == CMD_NOT_COMMAND) PlayAsMove(root);
+    if (result == CMD_NOT_COMMAND && PlayAsMove(root)) ++moves_played;
     while (!ReadingStandardInput()) CloseCommandFile();
-    ExpectSoundGame(root, line);
+    recent.push_back(line.substr(0, 200));
+    if (recent.size() > 12) recent.erase(recent.begin());
+    std::string context;
+    for (const std::string& text : recent) context += "\n  > " + text;
+    ExpectSoundGame(root, context);
     if (testing::Test::HasFatalFailure()) break;
   }
   EXPECT_FALSE(std::filesystem::exists(shell_marker));
+  EXPECT_GT(moves_played, kLines / 20);  // the lines did make games, not just noise
   // Still answering: a new game and its counts.
   EXPECT_EQ(RunLine("new"), CMD_STOP_SEARCH);
   EXPECT_EQ(RunLine("perft 3"), CMD_DONE);

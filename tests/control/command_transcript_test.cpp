@@ -8,6 +8,9 @@
 namespace tolvex::command_tests {
 namespace {
 
+// What the game loop says after each move typed at the console, its time masked.
+const std::string kTimeUsed = "              time used: *\n";
+
 std::string Transcript(const std::string& input) {
   const EngineRun run = RunEngine(input);
   EXPECT_EQ(run.exit_code, 0) << run.output;
@@ -56,7 +59,7 @@ TEST(SavePosition, AfterSetUpAndAfterMoves) {
             "Black(1): "
             "White(1): setboard 4k3/8/8/8/8/8/8/4K2R w K\n"
             "FEN save complete.\n"
-            "White(1): "
+            "White(1): " + kTimeUsed +
             "Black(1): setboard 4k2R/8/8/8/8/8/8/4K3 b -\n"
             "FEN save complete.\n"
             "Black(1): ");
@@ -76,10 +79,11 @@ TEST(SavePosition, WritesAFileThatEndsTheInput) {
 TEST(History, ListsTheMovesTwoToALine) {
   EXPECT_EQ(Transcript("history\ne4\ne5\nNf3\nhistory\nNc6\nhistory\n"),
             "White(1):     white       black\n"
-            "White(1): Black(1): White(2): Black(2):     white       black\n"
+            "White(1): " + kTimeUsed + "Black(1): " + kTimeUsed + "White(2): " + kTimeUsed +
+            "Black(2):     white       black\n"
             "  1  e4          e5        \n"
             "  2  Nf3         ...\n"
-            "Black(2): White(3):     white       black\n"
+            "Black(2): " + kTimeUsed + "White(3):     white       black\n"
             "  1  e4          e5        \n"
             "  2  Nf3         Nc6       \n"
             "White(3): ");
@@ -87,7 +91,7 @@ TEST(History, ListsTheMovesTwoToALine) {
 
 TEST(History, AGameSetUpWithBlackToMoveStartsWithAPass) {
   EXPECT_EQ(Transcript("setboard 4k3/8/8/8/8/8/8/4K3 b\nKd7\nhistory\n"),
-            "White(1): Black(1): White(2):     white       black\n"
+            "White(1): Black(1): " + kTimeUsed + "White(2):     white       black\n"
             "  1  pass        Kd7       \n"
             "White(2): ");
 }
@@ -101,8 +105,8 @@ TEST(TakeBack, UndoRemoveAndReset) {
                        "reset 0\nsavepos\n"
                        "reset\n"
                        "e4\nundo\nsavepos\n"),
-            "White(1): White(1): White(1): Black(1): White(2): Black(2): "
-            "NOTICE: 59 moves to next time control\n"
+            "White(1): White(1): White(1): " + kTimeUsed + "Black(1): " + kTimeUsed + "White(2): " + kTimeUsed +
+            "Black(2): NOTICE: 59 moves to next time control\n"
             "White(2): setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
             "FEN save complete.\n"
             "White(2): NOTICE: 60 moves to next time control\n"
@@ -127,7 +131,7 @@ TEST(TakeBack, UndoRemoveAndReset) {
 TEST(TakeBack, ConsoleForceReplacesTheLastMove) {
   EXPECT_EQ(Transcript("force e4\ne4\ne5\nforce\nforce c5\nsavepos\nforce Qh5\nsavepos\nhistory\n"),
             "White(1): illegal move.\n"
-            "White(1): Black(1): White(2): usage:  force <move>\n"
+            "White(1): " + kTimeUsed + "Black(1): " + kTimeUsed + "White(2): usage:  force <move>\n"
             "White(2): NOTICE: 60 moves to next time control\n"
             "White(2): setboard rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
             "FEN save complete.\n"
@@ -147,7 +151,7 @@ TEST(Position, FlipFlopAndWild) {
             "FEN save complete.\n"
             "Black(1): White(1): White(1): setboard rnbkqbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBKQBNR w -\n"
             "FEN save complete.\n"
-            "White(1): White(1): Black(1): White(1): setboard rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"
+            "White(1): White(1): " + kTimeUsed + "Black(1): White(1): setboard rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"
             "FEN save complete.\n"
             "White(1): usage:  wild <value>\n"
             "White(1): sorry, only wild7 implemented at present\n"
