@@ -103,6 +103,18 @@ TEST(StartupTranscript, RcFileWhoseLastLineHasNoNewline) {
                                  "White(4): move number set to 7\nWhite(7): ");
 }
 
+// A personality file in the current directory is loaded last (the command is not built yet).
+TEST(StartupTranscript, DefaultPersonalityFile) {
+  TestDirectory directory;
+  WriteWholeFile(directory.File("tolvex.prs"), "# nothing\n");
+  const EngineRun run = RunEngine(directory, "quit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(Transcript(run), NumaLines() + NO_BOOK_LINES + BANNER +
+                                 "using default personality file \"tolvex.prs\"\n"
+                                 "command not available yet\n"
+                                 "White(1): ");
+}
+
 TEST(StartupTranscript, ExistingLogFilesAreNeverReused) {
   TestDirectory directory;
   WriteWholeFile(directory.File("log.001"), "old log\n");
