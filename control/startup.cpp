@@ -80,16 +80,18 @@ void RunRcPass(bool before_startup) {
   char name[PATH_SIZE + 16];
   std::snprintf(name, sizeof(name), "%s/tolvex.rc", rcfile_path);
   std::FILE* rc = std::fopen(name, "r");
-  if (rc == nullptr || !PushCommandStream(rc, 0)) return;
-  char line[COMMAND_LINE_SIZE];
-  while (TakeInputLine(line, 1) > 0) {
-    const bool early = std::strstr(line, "path") != nullptr && RunsBeforeStartup(line);
-    if (early != before_startup) continue;
-    RunStartupLine(line, "ERROR \"%s\" is unknown rc-file option\n");
-    if (ReadingStandardInput()) break;
+  if (rc != nullptr && PushCommandStream(rc, 0)) {
+    char line[COMMAND_LINE_SIZE];
+    while (TakeInputLine(line, 1) > 0) {
+      const bool early = std::strstr(line, "path") != nullptr && RunsBeforeStartup(line);
+      if (early != before_startup) continue;
+      RunStartupLine(line, "ERROR \"%s\" is unknown rc-file option\n");
+      if (ReadingStandardInput()) break;
+    }
   }
-  // Whatever an rc line did to the input, the console comes back afterwards.
-  while (!ReadingStandardInput()) CloseCommandFile();
+  // The game begins at the console, whatever a start-up line opened.
+  if (!before_startup)
+    while (!ReadingStandardInput()) CloseCommandFile();
 }
 
 void RememberGameDefaults() {
