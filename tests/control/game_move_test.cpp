@@ -47,8 +47,9 @@ TEST(CommitGameMove, RepetitionListStaysInBoundsAndRestartsAfterAPawnMove) {
     ASSERT_LE(root->repetition_count + MAX_SEARCH_PLY + 2, 256) << ply;
     ASSERT_EQ(root->repetition_keys[root->repetition_count], root->board_state.hash_key);
     // The position four plies back is the same one.
-    if (root->repetition_count >= 4 && root->ply_status[0].fifty_move_count >= 4)
+    if (root->repetition_count >= 4 && root->ply_status[0].fifty_move_count >= 4) {
       ASSERT_EQ(root->repetition_keys[root->repetition_count - 4], root->board_state.hash_key) << ply;
+    }
   }
   CommitGameMove(1, root, FindMove(root, 1, E2, E4));
   EXPECT_EQ(root->repetition_count, 0);
