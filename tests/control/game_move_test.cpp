@@ -45,9 +45,10 @@ TEST(CommitGameMove, RepetitionListStaysInBoundsAndRestartsAfterAPawnMove) {
     const auto& step = shuttle[ply % 4];
     CommitGameMove(step[0], root, FindMove(root, step[0], step[1], step[2]));
     ASSERT_LE(root->repetition_count + MAX_SEARCH_PLY + 2, 256) << ply;
+    ASSERT_GE(root->repetition_count, ply < 127 ? ply + 1 : 127) << ply;
     ASSERT_EQ(root->repetition_keys[root->repetition_count], root->board_state.hash_key);
     // The position four plies back is the same one.
-    if (root->repetition_count >= 4 && root->ply_status[0].fifty_move_count >= 4) {
+    if (root->repetition_count >= 4) {
       ASSERT_EQ(root->repetition_keys[root->repetition_count - 4], root->board_state.hash_key) << ply;
     }
   }
