@@ -322,12 +322,13 @@ TEST_F(MoveTextTest, WritesTheShortestUniqueTextOrTheLongForm) {
     LoadFen(test.fen);
     const MoveWord move = Legal(test.move);
     ASSERT_NE(move, 0u);
+    const auto render = [&] {
+      return std::string(Unchanged([&] { return RenderMoveText(RootBlock(), move, 0, game_wtm); }));
+    };
     long_notation = 0;
-    EXPECT_EQ(std::string(Unchanged([&] { return RenderMoveText(RootBlock(), move, 0, game_wtm); })),
-              test.san);
+    EXPECT_EQ(render(), test.san);
     long_notation = 1;
-    EXPECT_EQ(std::string(Unchanged([&] { return RenderMoveText(RootBlock(), move, 0, game_wtm); })),
-              test.long_form);
+    EXPECT_EQ(render(), test.long_form);
     long_notation = 0;
   }
   EXPECT_STREQ(RenderMoveText(RootBlock(), 0, 0, 1), "null");
