@@ -232,6 +232,16 @@ bool PlayAsMove(SmpBlock* root) {
   return true;
 }
 
+// The game as the failure message shows it: its start, side, move number and records.
+std::string GameSummary() {
+  std::string text = "\n  start_fen \"" + std::string(start_fen) + "\" wtm " + std::to_string(game_wtm) +
+                     " move " + std::to_string(control_block->game_move_number) + "\n  records:";
+  char record[16];
+  for (long index = 0; index < 24 && ReadGameRecord(index, record, sizeof(record)); ++index)
+    text += " " + std::string(record);
+  return text;
+}
+
 // Every derived field agrees with the square array: the position rebuilt from its squares
 // is the same record (the rebuild also restarts the repetition list, which is put back).
 void ExpectDerivedFieldsAgree(SmpBlock* root, const std::string& line) {
@@ -244,7 +254,7 @@ void ExpectDerivedFieldsAgree(SmpBlock* root, const std::string& line) {
   root->board_state = before;
   root->repetition_count = repetition_count;
   std::memcpy(root->repetition_keys, repetition_keys, sizeof(repetition_keys));
-  ASSERT_TRUE(same) << "derived fields disagree with the squares after: " << line;
+  ASSERT_TRUE(same) << "derived fields disagree with the squares after: " << line << GameSummary();
 }
 
 void ExpectSoundGame(SmpBlock* root, const std::string& line) {
