@@ -5,6 +5,8 @@
 
 namespace tolvex {
 
+// A man of colour by_white attacks square in position.
+int SquareAttackedBy(const BoardState& position, int square, int by_white);
 int TestSquareUnderAttack(int square, const SmpBlock* block, int by_white);
 int TestPinAgainstKing(int square, const SmpBlock* block, int white);
 int TestMovePseudoLegal(int wtm, MoveWord move, const SmpBlock* block, int ply);

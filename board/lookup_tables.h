@@ -1,6 +1,7 @@
 // Every table start-up builds once; written only by the builders, read by all threads.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "common/types.h"
@@ -58,6 +59,10 @@ extern Bitboard ray_south_east[65];
 extern Bitboard ray_south[65];
 extern Bitboard ray_south_west[65];
 extern Bitboard squares_between[64][64];
+// Every square a bishop (rook) on the square reaches on an empty board: a cheap filter
+// before the sliding lookups of the attack test.
+extern Bitboard diagonal_lines[64];
+extern Bitboard straight_lines[64];
 extern std::int8_t line_step[64][64];
 
 // Pawn-structure masks.
@@ -84,30 +89,36 @@ extern Bitboard black_pawn_square[64];
 extern Bitboard black_pawn_square_tempo[64];
 
 // Magic sliding attacks: static masks, multipliers, shifts; rows built at start-up.
-extern const Bitboard bishop_occupancy_mask[64];
-extern const Bitboard rook_occupancy_mask[64];
-extern const Bitboard bishop_magic_factor[64];
-extern const Bitboard rook_magic_factor[64];
-extern const std::int32_t bishop_index_shift[64];
-extern const std::int32_t rook_index_shift[64];
-extern const std::int32_t bishop_attack_rows[64];
-extern const std::int32_t rook_attack_rows[64];
+extern const std::array<Bitboard, 64> bishop_occupancy_mask;
+extern const std::array<Bitboard, 64> rook_occupancy_mask;
+extern const std::array<Bitboard, 64> bishop_magic_factor;
+extern const std::array<Bitboard, 64> rook_magic_factor;
+extern const std::array<std::int32_t, 64> bishop_index_shift;
+extern const std::array<std::int32_t, 64> rook_index_shift;
+extern const std::array<std::int32_t, 64> bishop_attack_rows;
+extern const std::array<std::int32_t, 64> rook_attack_rows;
 constexpr int BISHOP_STORE_SIZE = 5248;
 constexpr int ROOK_STORE_SIZE = 100352;
 extern Bitboard bishop_attack_store[BISHOP_STORE_SIZE];
 extern Bitboard rook_attack_store[ROOK_STORE_SIZE];
 
-inline Bitboard BishopAttacks(int square, Bitboard occupied) {
-  const Bitboard index = ((occupied & bishop_occupancy_mask[square]) * bishop_magic_factor[square]) >>
-                         bishop_index_shift[square];
-  return bishop_attack_store[bishop_attack_rows[square] + index];
+// The four per-square values of a lookup packed into one cache line's quarter, built from
+// the tables above at start-up.
+struct alignas(32) MagicEntry {
+  Bitboard mask;
+  Bitboard factor;
+  const Bitboard* row;
+  std::int32_t shift;
+};
+extern MagicEntry bishop_magic[64];
+extern MagicEntry rook_magic[64];
+
+inline Bitboard MagicLookup(const MagicEntry& entry, Bitboard occupied) {
+  return entry.row[((occupied & entry.mask) * entry.factor) >> entry.shift];
 }
 
-inline Bitboard RookAttacks(int square, Bitboard occupied) {
-  const Bitboard index =
-      ((occupied & rook_occupancy_mask[square]) * rook_magic_factor[square]) >> rook_index_shift[square];
-  return rook_attack_store[rook_attack_rows[square] + index];
-}
+inline Bitboard BishopAttacks(int square, Bitboard occupied) { return MagicLookup(bishop_magic[square], occupied); }
+inline Bitboard RookAttacks(int square, Bitboard occupied) { return MagicLookup(rook_magic[square], occupied); }
 
 inline Bitboard QueenAttacks(int square, Bitboard occupied) {
   return BishopAttacks(square, occupied) | RookAttacks(square, occupied);
@@ -122,11 +133,6 @@ void BuildPawnStructureMasks();
 void BuildPawnRaceMasks();
 
 int TestKingInPawnSquare(int pawn_square, int promotion_square, int king_square, int flag);
-
-// Slow ray tracing, the reference for the magic rows.
-Bitboard TraceBishopRays(int square, Bitboard occupied);
-Bitboard TraceRookRays(int square, Bitboard occupied);
-Bitboard ExpandIndexToOccupancy(int index, Bitboard mask);
 
 // Runs every builder above once, then the hash keys in their place in the order.
 void BuildBoardTables();

@@ -1,0 +1,278 @@
+#include "board/make_move.h"
+
+#include "board/board_access.h"
+#include "board/lookup_tables.h"
+#include "common/piece_values.h"
+
+namespace tolvex {
+
+namespace {
+
+using namespace access;
+
+constexpr Bitboard Bit(int square) { return Bitboard{1} << square; }
+constexpr bool BishopLike(int code) { return (code & 5) == 5; }
+constexpr bool RookLike(int code) { return (code & 6) == 6; }
+
+// Moves a man of the side between two squares in its set, the occupancy, the keys and the board.
+template <int W>
+inline void ShiftMan(BoardState& b, int code, int from, int to) {
+  const Bitboard both = Bit(from) | Bit(to);
+  Men<W>(b, code) ^= both;
+  Occupied<W>(b) ^= both;
+  b.hash_key ^= Key<W>(code, from) ^ Key<W>(code, to);
+  b.board[from] = 0;
+  b.board[to] = static_cast<std::int8_t>(W ? code : -code);
+  if (BishopLike(code)) b.bishops_queens = (b.bishops_queens & ~Bit(from)) | Bit(to);
+  if (RookLike(code)) b.rooks_queens = (b.rooks_queens & ~Bit(from)) | Bit(to);
+}
+
+template <int W>
+inline void DropRookRight(BoardState& b, PlyStatus& s, int from) {
+  std::int8_t& castling = Castling<W>(s);
+  if (castling <= 0) return;
+  const int queen_corner = W ? A1 : A8, king_corner = W ? H1 : H8;
+  if (from == queen_corner && (castling & 2)) {
+    castling &= ~2;
+    b.hash_key ^= CastleKeys<W>()[1];
+  } else if (from == king_corner && (castling & 1)) {
+    castling &= ~1;
+    b.hash_key ^= CastleKeys<W>()[0];
+  }
+}
+
+template <int W>
+inline void CastlingRookSquares(int king_to, int* from, int* to) {
+  const bool king_side = FileOf(king_to) == 6;
+  const int base = W ? 0 : 56;
+  *from = base + (king_side ? 7 : 0);
+  *to = base + (king_side ? 5 : 3);
+}
+
+template <int W>
+void ApplyFor(MoveWord move, SmpBlock* block, int ply) {
+  constexpr int E = !W;
+  constexpr int sign = W ? 1 : -1;
+  BoardState& b = block->board_state;
+  // Work on a local copy: byte updates of a just-stored status word stall store forwarding.
+  PlyStatus s = block->ply_status[ply];
+  block->hash_key_before[ply] = b.hash_key;
+  block->pawn_hash_key_before[ply] = b.pawn_hash_key;
+  if (s.enpassant_square) {
+    b.hash_key ^= key_enpassant[s.enpassant_square];
+    s.enpassant_square = 0;
+  }
+  ++s.fifty_move_count;
+  const int from = MoveFrom(move), to = MoveTo(move), piece = MovePiece(move), promote = MovePromote(move);
+  int captured = MoveCaptured(move);
+
+  switch (piece) {
+    case PIECE_PAWN: {
+      const std::uint64_t pawn_keys = Key<W>(PIECE_PAWN, from) ^ Key<W>(PIECE_PAWN, to);
+      const Bitboard both = Bit(from) | Bit(to);
+      Men<W>(b, PIECE_PAWN) ^= both;
+      Occupied<W>(b) ^= both;
+      b.hash_key ^= pawn_keys;
+      b.pawn_hash_key ^= pawn_keys;
+      b.board[from] = 0;
+      if (captured == PIECE_PAWN && b.board[to] == 0) {
+        const int victim = W ? to - 8 : to + 8;
+        Men<E>(b, PIECE_PAWN) ^= Bit(victim);
+        Occupied<E>(b) ^= Bit(victim);
+        b.hash_key ^= Key<E>(PIECE_PAWN, victim);
+        b.pawn_hash_key ^= Key<E>(PIECE_PAWN, victim);
+        b.board[victim] = 0;
+        b.material_evaluation += sign * pawn_value;
+        --Pawns<E>(b);
+        --b.TotalPieces;
+        captured = 0;
+      }
+      b.board[to] = static_cast<std::int8_t>(sign * PIECE_PAWN);
+      if (promote) {
+        Men<W>(b, PIECE_PAWN) ^= Bit(to);
+        b.hash_key ^= Key<W>(PIECE_PAWN, to);
+        b.pawn_hash_key ^= Key<W>(PIECE_PAWN, to);
+        --Pawns<W>(b);
+        b.material_evaluation -= sign * pawn_value;
+        Men<W>(b, promote) |= Bit(to);
+        if (BishopLike(promote)) b.bishops_queens |= Bit(to);
+        if (RookLike(promote)) b.rooks_queens |= Bit(to);
+        b.hash_key ^= Key<W>(promote, to);
+        b.board[to] = static_cast<std::int8_t>(sign * promote);
+        Pieces<W>(b) += static_cast<std::int8_t>(PieceUnitsOfCode(promote));
+        ++PieceCount<W>(b, promote);
+        b.material_evaluation += sign * MaterialValueOfCode(promote);
+      } else if ((W ? to - from : from - to) == 16 && (enpassant_neighbours[to] & Men<E>(b, PIECE_PAWN))) {
+        s.enpassant_square = static_cast<std::int8_t>(W ? to - 8 : to + 8);
+        b.hash_key ^= key_enpassant[s.enpassant_square];
+      }
+      s.fifty_move_count = 0;
+      break;
+    }
+    case PIECE_KNIGHT:
+    case PIECE_BISHOP:
+    case PIECE_QUEEN:
+      ShiftMan<W>(b, piece, from, to);
+      break;
+    case PIECE_ROOK:
+      ShiftMan<W>(b, PIECE_ROOK, from, to);
+      DropRookRight<W>(b, s, from);
+      break;
+    case PIECE_KING: {
+      const Bitboard both = Bit(from) | Bit(to);
+      Occupied<W>(b) ^= both;
+      b.hash_key ^= Key<W>(PIECE_KING, from) ^ Key<W>(PIECE_KING, to);
+      b.board[from] = 0;
+      b.board[to] = static_cast<std::int8_t>(sign * PIECE_KING);
+      (W ? b.white_king : b.black_king) = static_cast<std::int8_t>(to);
+      std::int8_t& castling = Castling<W>(s);
+      if (castling > 0) {
+        if (castling & 2) b.hash_key ^= CastleKeys<W>()[1];
+        if (castling & 1) b.hash_key ^= CastleKeys<W>()[0];
+        if (to - from == 2 || from - to == 2) {
+          castling = static_cast<std::int8_t>(-ply);
+          int rook_from, rook_to;
+          CastlingRookSquares<W>(to, &rook_from, &rook_to);
+          ShiftMan<W>(b, PIECE_ROOK, rook_from, rook_to);
+        } else {
+          castling = 0;
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+
+  if (captured) {
+    s.fifty_move_count = 0;
+    --b.TotalPieces;
+    const int now_on_square = promote ? promote : piece;
+    if (BishopLike(captured) && !BishopLike(now_on_square)) b.bishops_queens &= ~Bit(to);
+    if (RookLike(captured) && !RookLike(now_on_square)) b.rooks_queens &= ~Bit(to);
+    Occupied<E>(b) ^= Bit(to);
+    if (captured == PIECE_PAWN) {
+      Men<E>(b, PIECE_PAWN) ^= Bit(to);
+      b.hash_key ^= Key<E>(PIECE_PAWN, to);
+      b.pawn_hash_key ^= Key<E>(PIECE_PAWN, to);
+      --Pawns<E>(b);
+    } else if (captured != PIECE_KING) {
+      Men<E>(b, captured) ^= Bit(to);
+      b.hash_key ^= Key<E>(captured, to);
+      Pieces<E>(b) -= static_cast<std::int8_t>(PieceUnitsOfCode(captured));
+      --PieceCount<E>(b, captured);
+      if (captured == PIECE_ROOK) DropRookRight<E>(b, s, to);
+    }
+    b.material_evaluation += sign * MaterialValueOfCode(captured);
+  }
+  block->ply_status[ply + 1] = s;
+}
+
+template <int W>
+inline void UnshiftMan(BoardState& b, int code, int from, int to) {
+  const Bitboard both = Bit(from) | Bit(to);
+  Men<W>(b, code) ^= both;
+  Occupied<W>(b) ^= both;
+  b.board[to] = 0;
+  b.board[from] = static_cast<std::int8_t>(W ? code : -code);
+  if (BishopLike(code)) b.bishops_queens = (b.bishops_queens & ~Bit(to)) | Bit(from);
+  if (RookLike(code)) b.rooks_queens = (b.rooks_queens & ~Bit(to)) | Bit(from);
+}
+
+template <int W>
+void RetractFor(MoveWord move, SmpBlock* block, int ply) {
+  constexpr int E = !W;
+  constexpr int sign = W ? 1 : -1;
+  BoardState& b = block->board_state;
+  b.hash_key = block->hash_key_before[ply];
+  b.pawn_hash_key = block->pawn_hash_key_before[ply];
+  const int from = MoveFrom(move), to = MoveTo(move), piece = MovePiece(move), promote = MovePromote(move);
+  int captured = MoveCaptured(move);
+
+  switch (piece) {
+    case PIECE_PAWN: {
+      b.board[to] = 0;
+      b.board[from] = static_cast<std::int8_t>(sign * PIECE_PAWN);
+      Occupied<W>(b) ^= Bit(from) | Bit(to);
+      if (promote) {
+        Men<W>(b, PIECE_PAWN) ^= Bit(from);
+        Men<W>(b, promote) ^= Bit(to);
+        if (BishopLike(promote)) b.bishops_queens &= ~Bit(to);
+        if (RookLike(promote)) b.rooks_queens &= ~Bit(to);
+        Pieces<W>(b) -= static_cast<std::int8_t>(PieceUnitsOfCode(promote));
+        --PieceCount<W>(b, promote);
+        b.material_evaluation -= sign * MaterialValueOfCode(promote);
+        b.material_evaluation += sign * pawn_value;
+        ++Pawns<W>(b);
+      } else {
+        Men<W>(b, PIECE_PAWN) ^= Bit(from) | Bit(to);
+      }
+      if (captured == PIECE_PAWN && to == block->ply_status[ply].enpassant_square) {
+        const int victim = W ? to - 8 : to + 8;
+        Men<E>(b, PIECE_PAWN) |= Bit(victim);
+        Occupied<E>(b) |= Bit(victim);
+        b.board[victim] = static_cast<std::int8_t>(-sign * PIECE_PAWN);
+        ++b.TotalPieces;
+        ++Pawns<E>(b);
+        b.material_evaluation -= sign * pawn_value;
+        captured = 0;
+      }
+      break;
+    }
+    case PIECE_KNIGHT:
+    case PIECE_BISHOP:
+    case PIECE_ROOK:
+    case PIECE_QUEEN:
+      UnshiftMan<W>(b, piece, from, to);
+      break;
+    case PIECE_KING: {
+      Occupied<W>(b) ^= Bit(from) | Bit(to);
+      b.board[to] = 0;
+      b.board[from] = static_cast<std::int8_t>(sign * PIECE_KING);
+      (W ? b.white_king : b.black_king) = static_cast<std::int8_t>(from);
+      if (to - from == 2 || from - to == 2) {
+        int rook_from, rook_to;
+        CastlingRookSquares<W>(to, &rook_from, &rook_to);
+        UnshiftMan<W>(b, PIECE_ROOK, rook_from, rook_to);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+
+  if (captured) {
+    b.board[to] = static_cast<std::int8_t>(-sign * captured);
+    Occupied<E>(b) |= Bit(to);
+    ++b.TotalPieces;
+    if (BishopLike(captured)) b.bishops_queens |= Bit(to);
+    if (RookLike(captured)) b.rooks_queens |= Bit(to);
+    if (captured == PIECE_PAWN) {
+      Men<E>(b, PIECE_PAWN) |= Bit(to);
+      ++Pawns<E>(b);
+    } else if (captured != PIECE_KING) {
+      Men<E>(b, captured) |= Bit(to);
+      Pieces<E>(b) += static_cast<std::int8_t>(PieceUnitsOfCode(captured));
+      ++PieceCount<E>(b, captured);
+    }
+    b.material_evaluation -= sign * MaterialValueOfCode(captured);
+  }
+}
+
+}  // namespace
+
+void ApplyMove(MoveWord move, SmpBlock* block, int ply, int wtm) {
+  if (wtm)
+    ApplyFor<1>(move, block, ply);
+  else
+    ApplyFor<0>(move, block, ply);
+}
+
+void RetractMove(MoveWord move, SmpBlock* block, int ply, int wtm) {
+  if (wtm)
+    RetractFor<1>(move, block, ply);
+  else
+    RetractFor<0>(move, block, ply);
+}
+
+}  // namespace tolvex

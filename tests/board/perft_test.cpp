@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/hash_keys.h"
+#include "board/make_move.h"
+#include "board/move_generation.h"
+#include "board_fixture.h"
+#include "tools/perft.h"
+
+namespace tolvex::testing {
+namespace {
+
+std::uint64_t Perft(const std::string& fen, int depth) {
+  SmpBlock* root = SetUpFen(fen);
+  perft_total = 0;
+  CountPerftLeaves(root, 1, depth, game_wtm);
+  return perft_total;
+}
+
+struct PerftCase {
+  const char* fen;
+  std::vector<std::uint64_t> counts;  // depth 1, 2, ...
+};
+
+// Published counts of the standard perft positions.
+const PerftCase kPerftCases[] = {
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", {20, 400, 8902, 197281, 4865609}},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", {48, 2039, 97862, 4085603}},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", {14, 191, 2812, 43238, 674624}},
+    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", {6, 264, 9467, 422333}},
+    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -", {44, 1486, 62379, 2103487}},
+};
+
+TEST(Perft, StandardPositionsMatchPublishedCounts) {
+  for (const PerftCase& c : kPerftCases) {
+    for (std::size_t depth = 1; depth <= c.counts.size(); ++depth)
+      EXPECT_EQ(Perft(c.fen, static_cast<int>(depth)), c.counts[depth - 1]) << c.fen << " depth " << depth;
+  }
+}
+
+TEST(Perft, SideThatCanTakeTheKingCountsNothing) {
+  // Set-up refuses such a position, so place the men directly.
+  SmpBlock* root = SetUpFen("4k3/8/8/8/8/8/8/4K3 w - -");
+  root->board_state.board[A8] = PIECE_ROOK;
+  RederiveBoardState(&root->ply_status[0]);
+  root->ply_status[1] = root->ply_status[0];
+  perft_total = 0;
+  CountPerftLeaves(root, 1, 3, 1);
+  EXPECT_EQ(perft_total, 0u);
+}
+
+TEST(Perft, OracleFixturePositions) {
+  // Lines "FEN;depth;count" taken from an independent engine's perft.
+  const std::string path = std::string(TOLVEX_FIXTURES) + "/perft-positions.txt";
+  FILE* file = std::fopen(path.c_str(), "r");
+  ASSERT_NE(file, nullptr) << path;
+  char line[512];
+  int checked = 0;
+  while (std::fgets(line, sizeof(line), file)) {
+    std::string text(line);
+    const auto first = text.find(';'), second = text.find(';', first + 1);
+    if (first == std::string::npos || second == std::string::npos) continue;
+    const int depth = std::stoi(text.substr(first + 1, second - first - 1));
+    if (depth > 4) continue;  // deeper counts belong to the benchmark
+    const std::uint64_t expected = std::stoull(text.substr(second + 1));
+    EXPECT_EQ(Perft(text.substr(0, first), depth), expected) << text;
+    ++checked;
+  }
+  std::fclose(file);
+  EXPECT_GT(checked, 0);
+}
+
+// Walks the tree: after every make the incremental keys equal the keys computed from scratch,
+// and after every unmake the position is exactly as before.
+void WalkAndCompare(SmpBlock* block, int ply, int depth, int wtm, int* made) {
+  MoveWord* start = block->ply_list_start[ply];
+  MoveWord* end = ListCaptureMoves(block, ply, wtm, start);
+  end = ListQuietMoves(ply, block, wtm, end);
+  block->ply_list_start[ply + 1] = end;
+  for (MoveWord* m = start; m < end; ++m) {
+    const BoardState before = block->board_state;
+    ApplyMove(*m, block, ply, wtm);
+    if (!SideInCheck(block, wtm)) {
+      ++*made;
+      std::uint64_t key = 0, pawn_key = 0;
+      for (int s = 0; s < 64; ++s) {
+        key ^= PieceKey(block->board_state.board[s], s);
+        const int code = block->board_state.board[s];
+        if (code == 1 || code == -1) pawn_key ^= PieceKey(code, s);
+      }
+      const PlyStatus& st = block->ply_status[ply + 1];
+      if (st.enpassant_square) key ^= key_enpassant[st.enpassant_square];
+      if (!(st.white_castling > 0 && (st.white_castling & 1))) key ^= key_white_castle[0];
+      if (!(st.white_castling > 0 && (st.white_castling & 2))) key ^= key_white_castle[1];
+      if (!(st.black_castling > 0 && (st.black_castling & 1))) key ^= key_black_castle[0];
+      if (!(st.black_castling > 0 && (st.black_castling & 2))) key ^= key_black_castle[1];
+      ASSERT_EQ(block->board_state.hash_key, key) << "move " << std::hex << *m;
+      ASSERT_EQ(block->board_state.pawn_hash_key, pawn_key) << "move " << std::hex << *m;
+      if (depth > 1) WalkAndCompare(block, ply + 1, depth - 1, !wtm, made);
+    }
+    RetractMove(*m, block, ply, wtm);
+    ASSERT_TRUE(block->board_state == before) << "move " << std::hex << *m;
+  }
+}
+
+TEST(MakeUnmake, IncrementalKeysMatchScratchAndUnmakeRestores) {
+  const char* fens[] = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+      "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -",
+  };
+  for (const char* fen : fens) {
+    SmpBlock* root = SetUpFen(fen);
+    int made = 0;
+    WalkAndCompare(root, 1, 3, game_wtm, &made);
+    EXPECT_GT(made, 0) << fen;
+  }
+}
+
+}  // namespace
+}  // namespace tolvex::testing
