@@ -135,7 +135,7 @@ void ReportFailHigh(ControlBlock* cb, SmpBlock* block, int wtm, int value) {
 
 void ReportFailLow(ControlBlock* cb, SmpBlock* block, int wtm) {
   const int flags = cb->root_move_list[0].flags;
-  const std::uint32_t elapsed = ReadCentiseconds() - cb->search_start_time;
+  const std::uint32_t elapsed = ReadSearchCentiseconds() - cb->search_start_time;
   char mark[4];
   std::snprintf(mark, sizeof(mark), "%s%s", wtm ? "-" : "+", FailMark(flags, false));
   EmitMessage(SHOW_VARIATION, "               %2i   %s     %2s   ", cb->search_iteration,
@@ -254,7 +254,7 @@ bool EndsSearch(ControlBlock* cb, SmpBlock* block, int wtm, int v, int correct, 
   if (depth_limit > 0 && iteration >= depth_limit) return true;
   if (Stopped(cb)) return true;
   if (cb->own_move_search.load(std::memory_order_relaxed) &&
-      static_cast<std::int64_t>(ReadCentiseconds() - cb->search_start_time) >= cb->target_time) {
+      static_cast<std::int64_t>(ReadSearchCentiseconds() - cb->search_start_time) >= cb->target_time) {
     return true;
   }
   if (correct >= test_exit_count) return true;
@@ -293,7 +293,7 @@ void PrintStatistics(ControlBlock* cb, SmpBlock* block) {
 }
 
 int FinishSearch(ControlBlock* cb, SmpBlock* block) {
-  const std::uint32_t now = ReadCentiseconds();
+  const std::uint32_t now = ReadSearchCentiseconds();
   cb->display_time = now;
   cb->search_elapsed = now - cb->stats_start_time;
   UpdateNps(cb, block, cb->search_elapsed, false);
@@ -305,18 +305,18 @@ int FinishSearch(ControlBlock* cb, SmpBlock* block) {
   const bool aborted = cb->stop_search.load(std::memory_order_relaxed) &&
                        !cb->time_stop_count.load(std::memory_order_relaxed);
   if (!aborted && !cb->puzzle_search.load(std::memory_order_relaxed)) PrintStatistics(cb, block);
-  cb->move_end_time = ReadCentiseconds();
+  cb->move_end_time = ReadSearchCentiseconds();
   root_move_filter = 0;
   return cb->last_iteration_score;
 }
 
 void SetStartTimes(ControlBlock* cb) {
-  const std::uint32_t now = ReadCentiseconds();
+  const std::uint32_t now = ReadSearchCentiseconds();
   cb->move_start_time = cb->search_start_time = cb->stats_start_time = now;
 }
 
 int SearchWithoutMoves(ControlBlock* cb, SmpBlock* block, int wtm) {
-  cb->move_end_time = ReadCentiseconds();
+  cb->move_end_time = ReadSearchCentiseconds();
   block->pv_lines[0].pathl = 0;
   block->pv_lines[0].path_depth = 0;
   cb->root_best_score = SideInCheck(block, wtm) ? 1 - MATE_VALUE : cb->draw_value[wtm];
@@ -463,7 +463,7 @@ int DriveIterativeDeepening(int wtm, int search_type, int skip_root_list) {
       cb->last_iteration_score = cb->root_best_score;
     }
     CountCorrectIteration(block, correct);
-    cb->display_time = ReadCentiseconds();
+    cb->display_time = ReadSearchCentiseconds();
     OrderRootMovesByNodes(cb);
     ShowRootNodeCounts(cb, block, wtm);
     MarkBigRootMoves(cb);

@@ -134,7 +134,7 @@ void ShowRootStatus(SmpBlock* block, int wtm, int index, MoveWord move) {
   SpinLockGuard guard(cb->output_lock);
   std::snprintf(block->root_progress_text, sizeof(block->root_progress_text), "%d/%d", index + 1,
                 cb->root_move_count);
-  cb->display_time = ReadCentiseconds();
+  cb->display_time = ReadSearchCentiseconds();
   const std::uint32_t elapsed = cb->display_time - cb->search_start_time;
   WriteStatusLine(block, cb->search_iteration, elapsed);
   std::snprintf(block->current_root_san, sizeof(block->current_root_san), "%-8s",
@@ -316,7 +316,7 @@ void AdoptNewRootBest(SmpBlock* block, int value, int beta) {
     cb->easy_move_flag = 0;
     break;
   }
-  cb->display_time = ReadCentiseconds();
+  cb->display_time = ReadSearchCentiseconds();
   PvLine& line = block->pv_lines[1];
   if (value < beta) {
     if (move != 0) RetractMove(move, block, 1, cb->root_side);

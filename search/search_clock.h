@@ -1,4 +1,5 @@
-// The search's clock: centiseconds of a steady millisecond tick.
+// The search's clock: hundredths of a second of the monotonic millisecond tick, read the
+// way the frame's clock reads it so that times taken by either compare.
 #pragma once
 
 #include <chrono>
@@ -6,10 +7,10 @@
 
 namespace tolvex {
 
-inline std::uint32_t ReadCentiseconds() {
+inline std::uint32_t ReadSearchCentiseconds() {
   const auto since = std::chrono::steady_clock::now().time_since_epoch();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
-  return static_cast<std::uint32_t>(ms / 10);
+  return static_cast<std::uint32_t>(ms) / 10;
 }
 
 }  // namespace tolvex

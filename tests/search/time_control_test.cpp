@@ -122,7 +122,7 @@ class StopDecisionTest : public TimeControlTest {
     RootBlock()->node_count = 0;
   }
   int StopAfter(int elapsed, int at_root = 1) {
-    cb()->search_start_time = ReadCentiseconds() - elapsed;
+    cb()->search_start_time = ReadSearchCentiseconds() - elapsed;
     return DecideSearchStop(RootBlock(), at_root);
   }
 };
