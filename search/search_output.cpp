@@ -140,7 +140,9 @@ void ShowVariationLine(SmpBlock* block, int type, int wtm, std::uint32_t time, i
   std::snprintf(cb->pv_text, sizeof(cb->pv_text), "%s", text);
   if (big_untaken > 1 && cb->thread_count > 1) AppendText(text, sizeof(text), " (s=%d)", big_untaken);
 
-  if (cb->noise_passed) {
+  // The driver asks for an iteration's line only when it is worth showing (past the noise
+  // threshold, or a mate, a tablebase line, a solved test position), so type 5 is always shown.
+  if (cb->noise_passed || type == 5) {
     SpinLockGuard guard(cb->output_lock);
     EmitMessage(category, "               ");
     EmitMessage(category, type == 6 ? "%2i   %s%s   " : "%2i-> %s%s   ", cb->search_iteration,
