@@ -154,3 +154,58 @@ TEST_F(SearchTest, FixedTimePerMoveIsKept) {
 
 }  // namespace
 }  // namespace tolvex
+
+namespace tolvex {
+namespace {
+
+class WindowTest : public SearchTest {
+ protected:
+  std::string SearchFrom(int previous, int depth) {
+    testing::LoadTestPosition("4k3/8/8/8/8/8/4P3/4K3 w - -");
+    previous_score = previous;
+    previous_pv = {};
+    previous_pv.path_depth = 3;  // the search starts at iteration 4 around previous_score
+    control_block->noise_threshold = 0;
+    control_block->display_mask &= ~(SHOW_MOVES | SHOW_MOVENUM);
+    depth_limit = depth;
+    control_block->own_move_search = 1;
+    CaptureStdout();
+    DriveIterativeDeepening(game_wtm, 1, 0);
+    control_block->own_move_search = 0;
+    return testing::MaskTimes(GetCapturedStdout());
+  }
+};
+
+TEST_F(WindowTest, FailHighsWidenTheWindowStepByStep) {
+  const std::string output = SearchFrom(-500, 4);
+  for (const char* mark : {"+1", "+3", "+M"}) {
+    const std::string line = std::string("                4   TTTTTT     ") + mark + "   ";
+    const std::size_t at = output.find(line);
+    ASSERT_NE(at, std::string::npos) << mark << "\n" << output;
+    const std::size_t end = output.find('\n', at);
+    EXPECT_EQ(output.substr(end - 2, 2), "!!") << output;
+  }
+  EXPECT_NE(output.find("\n                4-> TTTTTT"), std::string::npos) << output;
+}
+
+TEST_F(WindowTest, FailLowsWidenTheWindowDownwards) {
+  const std::string output = SearchFrom(500, 4);
+  for (const char* mark : {"-1", "-3", "-M"}) {
+    const std::string line = std::string("                4   TTTTTT     ") + mark + "   ";
+    EXPECT_NE(output.find(line), std::string::npos) << mark << "\n" << output;
+  }
+}
+
+TEST(ExtendWindow, BoundsAfterEachFail) {
+  EXPECT_EQ(ExtendWindowUp(0x08, 40), 140);
+  EXPECT_EQ(ExtendWindowUp(0x18, 140), 340);
+  EXPECT_EQ(ExtendWindowUp(0x38, 340), 32769);
+  EXPECT_EQ(ExtendWindowUp(0x01, 40), 40);
+  EXPECT_EQ(ExtendWindowDown(0x01, -40), -140);
+  EXPECT_EQ(ExtendWindowDown(0x03, -140), -340);
+  EXPECT_EQ(ExtendWindowDown(0x07, -340), -32769);
+  EXPECT_EQ(ExtendWindowDown(0x08, -40), -40);
+}
+
+}  // namespace
+}  // namespace tolvex
