@@ -134,6 +134,11 @@ TEST_F(VariationLineTest, LongLineWrapsAtABlankAfterColumn35) {
   EXPECT_TRUE(RootBlock()->board_state == before);
 }
 
+TEST_F(VariationLineTest, TailWithoutABlankToCutAtIsPrintedWhole) {
+  PvLine line = Line({"e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "Bxc6"});
+  EXPECT_EQ(Show(5, line), "               10->  12.34   0.35   1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Bxc6\n");
+}
+
 TEST_F(VariationLineTest, NewBestLineWaitsForTheNoiseThresholdButKeepsItsText) {
   PvLine line = Line({"d4", "d5"});
   control_block->display_mask &= ~SHOW_MOVENUM;
