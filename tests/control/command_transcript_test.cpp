@@ -162,6 +162,20 @@ TEST(Position, FlipFlopAndWild) {
             "Black(1): ");
 }
 
+TEST(Position, EditSequences) {
+  EXPECT_EQ(Transcript("edit\n#\nKe1\nRa1\nc\nKe8\nend\nsavepos\n"
+                       "edit\nPe2\nc\ne4\nxe1\n.\nsavepos\n"),
+            "White(1): edit(white): edit(white): edit(white): edit(white): edit(black): edit(black): "
+            "White(1): setboard 4k3/8/8/8/8/8/8/R3K3 w Q\n"
+            "FEN save complete.\n"
+            "White(1): edit(white): edit(white): edit(black): edit(black): edit(black): "
+            "illegal position, no white king\n"
+            "Illegal position, using normal initial chess position\n"
+            "White(1): setboard 4k3/8/8/8/8/8/8/R3K3 w Q\n"
+            "FEN save complete.\n"
+            "White(1): ");
+}
+
 TEST(Position, FenLineAndBadFen) {
   EXPECT_EQ(Transcript("8/8/8/4k3/8/8/8/4K3 w\nsavepos\nsetboard 8/8/8/8/8/8/8/8 w\nsavepos\n"),
             "White(1): White(1): setboard 8/8/8/4k3/8/8/8/4K3 w -\n"

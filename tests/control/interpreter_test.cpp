@@ -1,12 +1,14 @@
 // The interpreter's frame: results, splitting, refusal under a search, re-entry.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "common/control_block.h"
 #include "common/game_state.h"
+#include "common/input.h"
 #include "control/interpreter.h"
 #include "tools/perft.h"
 #include "tests/control/engine_fixture.h"
@@ -139,6 +141,22 @@ TEST_F(Interpreter, SidesAreNotHandedOverIntoAnIllegalPosition) {
   EXPECT_EQ(game_wtm, 0);
   RunLine("white");
   EXPECT_EQ(game_wtm, 1);
+}
+
+TEST_F(Interpreter, AnEditorCutOffByTheEndOfItsInputLeavesASoundPosition) {
+  std::FILE* lines = std::tmpfile();
+  std::fputs("#\nKe1\nRh1\n", lines);
+  std::rewind(lines);
+  ASSERT_EQ(PushCommandStream(lines, 0), 1);
+  EXPECT_EQ(RunLine("edit"), CMD_DONE);
+  while (!ReadingStandardInput()) CloseCommandFile();
+  // No black king: the start position, whose castling and keys agree with its squares.
+  const BoardState& position = RootBlock()->board_state;
+  EXPECT_EQ(position.black_king, E8);
+  EXPECT_EQ(position.board[D1], PIECE_QUEEN);
+  EXPECT_EQ(RootBlock()->ply_status[0].white_castling, 3);
+  RunLine("savepos *");
+  EXPECT_STREQ(start_fen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
 }
 
 TEST_F(Interpreter, PerftCountsWithoutChangingThePosition) {
