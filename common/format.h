@@ -1,4 +1,6 @@
-// Short texts and debugging displays.
+// Short texts for counts, times, sizes and scores, the console highlight pair, and a few
+// debugging displays. Each text helper returns a buffer of its own (one per thread) that
+// its next call overwrites.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +9,21 @@
 
 namespace tolvex {
 
-// The five fields of a move word, always shown and logged.
+const char* FormatNodeCount(std::uint64_t count);
+const char* FormatSearchTime(std::uint32_t centiseconds);
+const char* FormatCompactTime(std::uint32_t centiseconds);
+const char* FormatClockHours(std::uint32_t centiseconds);
+const char* FormatMemorySize(std::uint64_t bytes, int binary);
+const char* FormatSignedScore(int score, int wtm);
+
+// Empty texts that switch the console's colours as a side effect (only on a terminal,
+// only with ansi_on), so that they can stand as "%s" values of a direct write.
+const char* BeginHighlight();
+const char* EndHighlight();
+
+void ShowIntegerTable(const std::int32_t* values, int count);
+int ParseClockText(const char* text);
 void DumpMoveFields(MoveWord move);
-// Two sets side by side, the eighth rank first, file h leftmost; straight to standard output.
-void DumpTwoBitboards(std::uint64_t first, std::uint64_t second);
+void DumpTwoBitboards(Bitboard first, Bitboard second);
 
 }  // namespace tolvex
