@@ -1,6 +1,7 @@
 // Field access of the position record by colour and piece code, for the move routines.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "board/hash_keys.h"
@@ -8,25 +9,27 @@
 
 namespace tolvex::access {
 
+// Offsets of the piece sets and piece counts by colour and code, so that a man whose code
+// is only known at run time is found without a branch.
+inline constexpr std::size_t kSetOffset[2][8] = {
+    {0, offsetof(BoardState, b_pawn), offsetof(BoardState, b_knight), 0, 0, offsetof(BoardState, b_bishop),
+     offsetof(BoardState, b_rook), offsetof(BoardState, b_queen)},
+    {0, offsetof(BoardState, w_pawn), offsetof(BoardState, w_knight), 0, 0, offsetof(BoardState, w_bishop),
+     offsetof(BoardState, w_rook), offsetof(BoardState, w_queen)}};
+inline constexpr std::size_t kCountOffset[2][8] = {
+    {0, 0, offsetof(BoardState, TotalBlackKnights), 0, 0, offsetof(BoardState, TotalBlackBishops),
+     offsetof(BoardState, TotalBlackRooks), offsetof(BoardState, TotalBlackQueens)},
+    {0, 0, offsetof(BoardState, TotalWhiteKnights), 0, 0, offsetof(BoardState, TotalWhiteBishops),
+     offsetof(BoardState, TotalWhiteRooks), offsetof(BoardState, TotalWhiteQueens)}};
+
 template <int White>
 inline Bitboard& Men(BoardState& b, int code) {
-  switch (code) {
-    case PIECE_PAWN: return White ? b.w_pawn : b.b_pawn;
-    case PIECE_KNIGHT: return White ? b.w_knight : b.b_knight;
-    case PIECE_BISHOP: return White ? b.w_bishop : b.b_bishop;
-    case PIECE_ROOK: return White ? b.w_rook : b.b_rook;
-    default: return White ? b.w_queen : b.b_queen;
-  }
+  return *reinterpret_cast<Bitboard*>(reinterpret_cast<char*>(&b) + kSetOffset[White][code]);
 }
 
 template <int White>
 inline std::int8_t& PieceCount(BoardState& b, int code) {
-  switch (code) {
-    case PIECE_KNIGHT: return White ? b.TotalWhiteKnights : b.TotalBlackKnights;
-    case PIECE_BISHOP: return White ? b.TotalWhiteBishops : b.TotalBlackBishops;
-    case PIECE_ROOK: return White ? b.TotalWhiteRooks : b.TotalBlackRooks;
-    default: return White ? b.TotalWhiteQueens : b.TotalBlackQueens;
-  }
+  return *reinterpret_cast<std::int8_t*>(reinterpret_cast<char*>(&b) + kCountOffset[White][code]);
 }
 
 template <int White>
@@ -40,16 +43,15 @@ inline std::int8_t& Castling(PlyStatus& s) { return White ? s.white_castling : s
 template <int White>
 inline const std::uint64_t* CastleKeys() { return White ? key_white_castle : key_black_castle; }
 
+inline const std::uint64_t* const kKeyTables[2][8] = {
+    {key_black_pawn, key_black_pawn, key_black_knight, key_black_king, key_black_king, key_black_bishop,
+     key_black_rook, key_black_queen},
+    {key_white_pawn, key_white_pawn, key_white_knight, key_white_king, key_white_king, key_white_bishop,
+     key_white_rook, key_white_queen}};
+
 template <int White>
 inline std::uint64_t Key(int code, int square) {
-  switch (code) {
-    case PIECE_PAWN: return White ? key_white_pawn[square] : key_black_pawn[square];
-    case PIECE_KNIGHT: return White ? key_white_knight[square] : key_black_knight[square];
-    case PIECE_BISHOP: return White ? key_white_bishop[square] : key_black_bishop[square];
-    case PIECE_ROOK: return White ? key_white_rook[square] : key_black_rook[square];
-    case PIECE_QUEEN: return White ? key_white_queen[square] : key_black_queen[square];
-    default: return White ? key_white_king[square] : key_black_king[square];
-  }
+  return kKeyTables[White][code][square];
 }
 
 }  // namespace tolvex::access

@@ -1,5 +1,7 @@
 #include "board/make_move.h"
 
+#include <cstring>
+
 #include "board/board_access.h"
 #include "board/lookup_tables.h"
 #include "common/piece_values.h"
@@ -15,8 +17,8 @@ constexpr bool BishopLike(int code) { return (code & 5) == 5; }
 constexpr bool RookLike(int code) { return (code & 6) == 6; }
 
 // Moves a man of the side between two squares in its set, the occupancy, the keys and the board.
-template <int W>
-inline void ShiftMan(BoardState& b, int code, int from, int to) {
+template <int W, int code>
+inline void ShiftMan(BoardState& b, int from, int to) {
   const Bitboard both = Bit(from) | Bit(to);
   Men<W>(b, code) ^= both;
   Occupied<W>(b) ^= both;
@@ -54,15 +56,16 @@ void ApplyFor(MoveWord move, SmpBlock* block, int ply) {
   constexpr int E = !W;
   constexpr int sign = W ? 1 : -1;
   BoardState& b = block->board_state;
-  // Work on a local copy: byte updates of a just-stored status word stall store forwarding.
-  PlyStatus s = block->ply_status[ply];
+  PlyStatus& s = block->ply_status[ply + 1];
+  std::memcpy(&s, &block->ply_status[ply], sizeof(PlyStatus));
   block->hash_key_before[ply] = b.hash_key;
   block->pawn_hash_key_before[ply] = b.pawn_hash_key;
   if (s.enpassant_square) {
     b.hash_key ^= key_enpassant[s.enpassant_square];
     s.enpassant_square = 0;
   }
-  ++s.fifty_move_count;
+  // Saturates: a one-byte count must not wrap to 0 in a long reversible stretch.
+  if (s.fifty_move_count < 255) ++s.fifty_move_count;
   const int from = MoveFrom(move), to = MoveTo(move), piece = MovePiece(move), promote = MovePromote(move);
   int captured = MoveCaptured(move);
 
@@ -110,12 +113,16 @@ void ApplyFor(MoveWord move, SmpBlock* block, int ply) {
       break;
     }
     case PIECE_KNIGHT:
+      ShiftMan<W, PIECE_KNIGHT>(b, from, to);
+      break;
     case PIECE_BISHOP:
+      ShiftMan<W, PIECE_BISHOP>(b, from, to);
+      break;
     case PIECE_QUEEN:
-      ShiftMan<W>(b, piece, from, to);
+      ShiftMan<W, PIECE_QUEEN>(b, from, to);
       break;
     case PIECE_ROOK:
-      ShiftMan<W>(b, PIECE_ROOK, from, to);
+      ShiftMan<W, PIECE_ROOK>(b, from, to);
       DropRookRight<W>(b, s, from);
       break;
     case PIECE_KING: {
@@ -133,7 +140,7 @@ void ApplyFor(MoveWord move, SmpBlock* block, int ply) {
           castling = static_cast<std::int8_t>(-ply);
           int rook_from, rook_to;
           CastlingRookSquares<W>(to, &rook_from, &rook_to);
-          ShiftMan<W>(b, PIECE_ROOK, rook_from, rook_to);
+          ShiftMan<W, PIECE_ROOK>(b, rook_from, rook_to);
         } else {
           castling = 0;
         }
@@ -165,11 +172,10 @@ void ApplyFor(MoveWord move, SmpBlock* block, int ply) {
     }
     b.material_evaluation += sign * MaterialValueOfCode(captured);
   }
-  block->ply_status[ply + 1] = s;
 }
 
-template <int W>
-inline void UnshiftMan(BoardState& b, int code, int from, int to) {
+template <int W, int code>
+inline void UnshiftMan(BoardState& b, int from, int to) {
   const Bitboard both = Bit(from) | Bit(to);
   Men<W>(b, code) ^= both;
   Occupied<W>(b) ^= both;
@@ -220,10 +226,16 @@ void RetractFor(MoveWord move, SmpBlock* block, int ply) {
       break;
     }
     case PIECE_KNIGHT:
+      UnshiftMan<W, PIECE_KNIGHT>(b, from, to);
+      break;
     case PIECE_BISHOP:
+      UnshiftMan<W, PIECE_BISHOP>(b, from, to);
+      break;
     case PIECE_ROOK:
+      UnshiftMan<W, PIECE_ROOK>(b, from, to);
+      break;
     case PIECE_QUEEN:
-      UnshiftMan<W>(b, piece, from, to);
+      UnshiftMan<W, PIECE_QUEEN>(b, from, to);
       break;
     case PIECE_KING: {
       Occupied<W>(b) ^= Bit(from) | Bit(to);
@@ -233,7 +245,7 @@ void RetractFor(MoveWord move, SmpBlock* block, int ply) {
       if (to - from == 2 || from - to == 2) {
         int rook_from, rook_to;
         CastlingRookSquares<W>(to, &rook_from, &rook_to);
-        UnshiftMan<W>(b, PIECE_ROOK, rook_from, rook_to);
+        UnshiftMan<W, PIECE_ROOK>(b, rook_from, rook_to);
       }
       break;
     }

@@ -12,17 +12,10 @@ extern int bishop_value;
 extern int rook_value;
 extern int queen_value;
 
-// The value term of a positive piece code; kings and non-pieces count 0.
-inline int MaterialValueOfCode(int code) {
-  switch (code) {
-    case PIECE_PAWN: return pawn_value;
-    case PIECE_KNIGHT: return knight_value;
-    case PIECE_BISHOP: return bishop_value;
-    case PIECE_ROOK: return rook_value;
-    case PIECE_QUEEN: return queen_value;
-    default: return 0;
-  }
-}
+// The value terms by positive piece code; kings and non-pieces read a constant 0.
+extern const int* const material_value_terms[8];
+
+inline int MaterialValueOfCode(int code) { return *material_value_terms[code & 7]; }
 
 // Piece units of the position record: knight 3, bishop 3, rook 5, queen 9.
 constexpr int PieceUnitsOfCode(int code) {

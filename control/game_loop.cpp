@@ -90,7 +90,10 @@ void RecordOpponentMove(SmpBlock* root, MoveWord move) {
 void CommitGameMove(int wtm, SmpBlock* block, MoveWord move) {
   ApplyMove(move, block, 0, wtm);
   PlyStatus& after = block->ply_status[1];
-  if (after.fifty_move_count == 0) block->repetition_count = -1;
+  // The count is a byte: after 256 reversible plies it reads 0 again without any pawn
+  // move or capture, and such a wrap must not cut the list.
+  const bool irreversible = MoveCaptured(move) != 0 || MovePiece(move) == PIECE_PAWN;
+  if (after.fifty_move_count == 0 && irreversible) block->repetition_count = -1;
   if (after.white_castling < 0) after.white_castling = 0;
   if (after.black_castling < 0) after.black_castling = 0;
   if (block->repetition_count + 1 >= REPETITION_GAME_KEYS) {

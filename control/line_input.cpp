@@ -32,15 +32,44 @@ int source_depth = 0;
 char shell_line[COMMAND_LINE_SIZE] = "";
 int shell_permission = 0;
 
-InputSource& Current() {
+void ResetSource(InputSource& source, std::FILE* stream, int shell_allowed) {
+  source.stream = stream;
+  source.shell_allowed = shell_allowed;
+  source.ended = 0;
+  source.discarding = 0;
+  source.length = 0;
+  source.pending[0] = 0;
+}
+
+// Code that sets command_source itself, as the single-stream design had it, replaces the
+// file being read (or, with standard input, closes every file); lines of the file it sets
+// never reach the shell.
+void AdoptAssignedSource() {
   if (source_depth == 0) {
     sources[0].stream = stdin;
     sources[0].shell_allowed = 1;
   }
+  std::FILE* assigned = command_source;
+  if (assigned == nullptr || assigned == sources[source_depth].stream) return;
+  if (assigned == stdin) {
+    // The top file was closed by whoever assigned; the ones it had opened are still ours.
+    sources[source_depth].stream = nullptr;
+    while (source_depth > 0) {
+      if (sources[source_depth].stream != nullptr) std::fclose(sources[source_depth].stream);
+      ResetSource(sources[source_depth--], nullptr, 0);
+    }
+    return;
+  }
+  if (source_depth == 0) ++source_depth;
+  ResetSource(sources[source_depth], assigned, 0);
+}
+
+InputSource& Current() {
+  AdoptAssignedSource();
   return sources[source_depth];
 }
 
-void SyncCommandSource() { command_source = Current().stream; }
+void SyncCommandSource() { command_source = sources[source_depth].stream; }
 
 void DropFront(InputSource& source, int count) {
   std::memmove(source.pending, source.pending + count, static_cast<std::size_t>(source.length - count));
@@ -171,13 +200,7 @@ int PushCommandStream(std::FILE* stream, int shell_allowed) {
     EmitMessage(SHOW_ALWAYS, "ERROR!  command files nested more than %d deep\n", COMMAND_FILE_DEPTH);
     return 0;
   }
-  InputSource& source = sources[++source_depth];
-  source.stream = stream;
-  source.shell_allowed = shell_allowed;
-  source.ended = 0;
-  source.discarding = 0;
-  source.length = 0;
-  source.pending[0] = 0;
+  ResetSource(sources[++source_depth], stream, shell_allowed);
   SyncCommandSource();
   return 1;
 }
@@ -189,10 +212,14 @@ int OpenCommandFile(const char* name) {
 }
 
 void CloseCommandFile() {
+  Current();
   if (source_depth > 0) PopSource();
 }
 
-int ReadingStandardInput() { return source_depth == 0; }
+int ReadingStandardInput() {
+  Current();
+  return source_depth == 0;
+}
 
 int TakeShellPermission(const char* line) {
   const int allowed = shell_permission && std::strcmp(line, shell_line) == 0;

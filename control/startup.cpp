@@ -15,6 +15,7 @@
 #include "common/input.h"
 #include "common/numa_layout.h"
 #include "common/print.h"
+#include "common/words.h"
 #include "control/game_files.h"
 #include "control/game_loop.h"
 #include "control/interpreter.h"
@@ -50,24 +51,6 @@ void AllocateCommandWords() {
   }
 }
 
-// Word 0 as the interpreter cuts it.
-void FirstWord(const char* line, char* word, int size) {
-  const char* delimiters = " \t;=/";
-  int slashes = 0;
-  for (const char* p = line; *p; ++p) slashes += *p == '/';
-  if (slashes >= 7) delimiters = " \t;=";
-  const char* start = line + std::strspn(line, delimiters);
-  std::size_t length = std::strcspn(start, delimiters);
-  if (length > static_cast<std::size_t>(size - 1)) length = static_cast<std::size_t>(size - 1);
-  std::memcpy(word, start, length);
-  word[length] = 0;
-}
-
-bool LeadingPartOf(const char* word, const char* keyword) {
-  const std::size_t length = std::strlen(word);
-  return length > 0 && std::strncmp(word, keyword, length) == 0;
-}
-
 bool ContainsPathOrLog(const char* line) {
   return std::strstr(line, "path") != nullptr || std::strstr(line, "log") != nullptr;
 }
@@ -97,16 +80,18 @@ void RunRcPass(bool before_startup) {
   char name[PATH_SIZE + 16];
   std::snprintf(name, sizeof(name), "%s/tolvex.rc", rcfile_path);
   std::FILE* rc = std::fopen(name, "r");
-  if (rc == nullptr || !PushCommandStream(rc, 0)) return;
-  char line[COMMAND_LINE_SIZE];
-  while (TakeInputLine(line, 1) > 0) {
-    const bool early = std::strstr(line, "path") != nullptr && RunsBeforeStartup(line);
-    if (early != before_startup) continue;
-    RunStartupLine(line, "ERROR \"%s\" is unknown rc-file option\n");
-    if (ReadingStandardInput()) break;
+  if (rc != nullptr && PushCommandStream(rc, 0)) {
+    char line[COMMAND_LINE_SIZE];
+    while (TakeInputLine(line, 1) > 0) {
+      const bool early = std::strstr(line, "path") != nullptr && RunsBeforeStartup(line);
+      if (early != before_startup) continue;
+      RunStartupLine(line, "ERROR \"%s\" is unknown rc-file option\n");
+      if (ReadingStandardInput()) break;
+    }
   }
-  // Whatever an rc line did to the input, the console comes back afterwards.
-  while (!ReadingStandardInput()) CloseCommandFile();
+  // The game begins at the console, whatever a start-up line opened.
+  if (!before_startup)
+    while (!ReadingStandardInput()) CloseCommandFile();
 }
 
 void RememberGameDefaults() {
@@ -157,12 +142,14 @@ void SetControlDefaults() {
 }  // namespace
 
 bool RunsBeforeStartup(const char* line) {
-  char word[COMMAND_WORD_SIZE];
-  FirstWord(line, word, sizeof(word));
-  if (std::strcmp(word, "log") == 0) return true;
-  if (std::strncmp(word, "logp", 4) == 0 && LeadingPartOf(word, "logpath")) return true;
-  return std::strcmp(word, "perspath") == 0 || std::strcmp(word, "bookpath") == 0 ||
-         std::strcmp(word, "tbpath") == 0;
+  static WordBuffers words;
+  const char* delimiters = TallySlashCharacters(line) >= 7 ? " \t;=" : " \t;=/";
+  BreakLineIntoWords(line, delimiters, words.words);
+  const char* keyword = MatchCommandKeyword(words.words[0], words.words[1]);
+  if (keyword == nullptr) return false;
+  for (const char* early : {"log", "logpath", "perspath", "bookpath", "tbpath"})
+    if (std::strcmp(keyword, early) == 0) return true;
+  return false;
 }
 
 void PrepareEngineAtStartup() {

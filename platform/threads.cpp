@@ -31,18 +31,29 @@ cpu_set_t MaskToSet(std::uint64_t cpu_mask) {
 
 }  // namespace
 
-bool LaunchThread(ThreadEntry entry, int argument, std::uint64_t cpu_mask, ThreadHandle* handle) {
+namespace {
+
+bool CreateThread(StartRecord* start, std::uint64_t cpu_mask, pthread_t* thread) {
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) return false;
   if (cpu_mask != 0) {
     const cpu_set_t set = MaskToSet(cpu_mask);
     pthread_attr_setaffinity_np(&attributes, sizeof(set), &set);
   }
-  auto* start = new (std::nothrow) StartRecord{entry, argument};
-  pthread_t thread{};
-  const bool started = start != nullptr && pthread_create(&thread, &attributes, RunStartRecord, start) == 0;
+  const bool started = pthread_create(thread, &attributes, RunStartRecord, start) == 0;
   pthread_attr_destroy(&attributes);
-  if (!started) {
+  return started;
+}
+
+}  // namespace
+
+bool LaunchThread(ThreadEntry entry, int argument, std::uint64_t cpu_mask, ThreadHandle* handle) {
+  auto* start = new (std::nothrow) StartRecord{entry, argument};
+  if (start == nullptr) return false;
+  pthread_t thread{};
+  // A mask the system refuses (processors taken offline, a narrower cpuset) still gets the
+  // thread started, only unbound.
+  if (!CreateThread(start, cpu_mask, &thread) && (cpu_mask == 0 || !CreateThread(start, 0, &thread))) {
     delete start;
     return false;
   }

@@ -151,3 +151,32 @@ TEST(TakeShellPermission, OnlyTheLineJustTakenFromAnInputFile) {
 
 }  // namespace
 }  // namespace tolvex
+
+namespace tolvex {
+namespace {
+
+// A console session whose input is not a terminal never polls; in xboard mode a whole line
+// already read counts as waiting input. A whole pending line is taken without polling.
+TEST(PollPendingInput, RedirectedConsoleNeverPollsXboardSeesPendingLines) {
+  EnsureControlBlock();
+  static char line[COMMAND_LINE_SIZE];
+  ASSERT_EQ(PushCommandStream(FileHolding("first\nsecond\nhalf"), 0), 1);
+  ASSERT_EQ(TakeInputLine(line, 1), 1);  // reads the whole file into the pending text
+  xboard_mode = 0;
+  EXPECT_EQ(PollPendingInput(), 0);
+  xboard_mode = 1;
+  EXPECT_EQ(PollPendingInput(), 1);
+  batch_flag = 1;
+  EXPECT_EQ(PollPendingInput(), 0);
+  batch_flag = 0;
+  xboard_mode = 0;
+  EXPECT_EQ(TakeInputLine(line, 0), 1);
+  EXPECT_STREQ(line, "second");
+  EXPECT_EQ(TakeInputLine(line, 0), 0);  // half a line, and nothing to poll
+  EXPECT_EQ(TakeInputLine(line, 1), 1);
+  EXPECT_STREQ(line, "half");
+  EXPECT_EQ(TakeInputLine(line, 1), -1);
+}
+
+}  // namespace
+}  // namespace tolvex
