@@ -96,6 +96,18 @@ TEST_F(Interpreter, CommandsThatNeedAnIdleEngineAreRefusedWhileSearching) {
   EXPECT_STREQ(start_fen, before);
 }
 
+TEST_F(Interpreter, GoPutsTheEngineNameOnTheSideItNowPlays) {
+  std::strcpy(tag_white, "unknown");
+  std::strcpy(tag_black, "Tolvex 21.6 RV");
+  force_mode = 1;
+  EXPECT_EQ(RunLine("go"), CMD_START_SEARCH);
+  EXPECT_STREQ(tag_white, "Tolvex 21.6 RV");
+  EXPECT_STREQ(tag_black, "unknown");
+  EXPECT_EQ(force_mode, 0);
+  EXPECT_EQ(RunLine("move"), CMD_START_SEARCH);  // already its name: nothing swapped
+  EXPECT_STREQ(tag_white, "Tolvex 21.6 RV");
+}
+
 TEST_F(Interpreter, ForceInXboardModeStopsEvenWhenIdle) {
   xboard_mode = 1;
   force_mode = 0;
