@@ -47,7 +47,8 @@ bool Skipped(const std::string& line) {
   const std::string keyword = KeywordOf(line, &argument);
   if (keyword == "end" || keyword == "quit") return true;
   if (keyword == "perft") return std::atoi(argument.c_str()) > 3;
-  return keyword == "savepos" && (line.find('/') != std::string::npos || line.find("..") != std::string::npos);
+  return keyword == "savepos" &&
+         (line.find('/') != std::string::npos || line.find("..") != std::string::npos);
 }
 
 // The game loop's reading of a line that is no command: true when it was a legal move.
@@ -56,7 +57,8 @@ bool PlayAsMove(SmpBlock* root) {
   BreakLineIntoWords(command_line, " \t;", words.words);
   const MoveWord move = ParseMoveText(0, root, words.words[0], game_wtm, 0, 0);
   if (move == 0) return false;
-  WriteGameRecord(GameRecordIndex(control_block->game_move_number, game_wtm), RenderMoveText(root, move, 0, game_wtm));
+  WriteGameRecord(GameRecordIndex(control_block->game_move_number, game_wtm),
+                  RenderMoveText(root, move, 0, game_wtm));
   CommitGameMove(game_wtm, root, move);
   game_has_moves = 1;
   game_wtm = 1 - game_wtm;
@@ -106,10 +108,10 @@ void ExpectSoundGame(SmpBlock* root, const std::string& line) {
   ASSERT_FALSE(SideInCheck(root, 1 - game_wtm)) << "the side to move can take the king after: " << line;
   ASSERT_TRUE(status.white_castling >= 0 && status.white_castling <= 3) << line;
   ASSERT_TRUE(status.black_castling >= 0 && status.black_castling <= 3) << line;
-  const bool white_rights_backed = status.white_castling == 0 ||
-                                   (position.board[E1] == PIECE_KING &&
-                                    ((status.white_castling & 1) == 0 || position.board[H1] == PIECE_ROOK) &&
-                                    ((status.white_castling & 2) == 0 || position.board[A1] == PIECE_ROOK));
+  const bool white_rights_backed =
+      status.white_castling == 0 || (position.board[E1] == PIECE_KING &&
+                                     ((status.white_castling & 1) == 0 || position.board[H1] == PIECE_ROOK) &&
+                                     ((status.white_castling & 2) == 0 || position.board[A1] == PIECE_ROOK));
   const bool black_rights_backed = status.black_castling == 0 ||
                                    (position.board[E8] == -PIECE_KING &&
                                     ((status.black_castling & 1) == 0 || position.board[H8] == -PIECE_ROOK) &&

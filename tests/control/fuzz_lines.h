@@ -126,7 +126,8 @@ class LineMaker {
   }
 
   std::string KeywordLine() {
-    std::string line = Pick(2) ? kBuiltKeywords[Pick(std::size(kBuiltKeywords))] : kKeywords[Pick(std::size(kKeywords))];
+    std::string line = Pick(2) ? kBuiltKeywords[Pick(std::size(kBuiltKeywords))]
+                               : kKeywords[Pick(std::size(kKeywords))];
     const char* separators[] = {" ", "\t", ";", "=", "/", "  "};
     const int count = Pick(5);
     for (int i = 0; i < count; ++i) line += separators[Pick(std::size(separators))] + Argument();

@@ -1,4 +1,6 @@
 // The interpreter's frame: results, splitting, refusal under a search, re-entry.
+#include "control/interpreter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,10 +11,9 @@
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/input.h"
-#include "control/interpreter.h"
-#include "tools/perft.h"
 #include "tests/control/engine_fixture.h"
 #include "tests/control/test_directory.h"
+#include "tools/perft.h"
 
 namespace tolvex::command_tests {
 namespace {
@@ -34,10 +35,10 @@ TEST_F(Interpreter, EmptyLinesCommentsAndNonCommands) {
     const char* line;
     int result;
   } cases[] = {
-      {"", CMD_DONE},           {"  \t ;;; ", CMD_DONE}, {"# anything at all", CMD_DONE},
-      {"#", CMD_DONE},          {"ed", CMD_NOT_COMMAND}, {"e2e4", CMD_NOT_COMMAND},
+      {"", CMD_DONE},           {"  \t ;;; ", CMD_DONE},  {"# anything at all", CMD_DONE},
+      {"#", CMD_DONE},          {"ed", CMD_NOT_COMMAND},  {"e2e4", CMD_NOT_COMMAND},
       {"Nf3", CMD_NOT_COMMAND}, {"und", CMD_NOT_COMMAND}, {"zz create", CMD_DONE},
-      {"hash=4m", CMD_DONE},    {"m", CMD_START_SEARCH}, {"go", CMD_START_SEARCH},
+      {"hash=4m", CMD_DONE},    {"m", CMD_START_SEARCH},  {"go", CMD_START_SEARCH},
       {"new", CMD_STOP_SEARCH}, {"playother", CMD_DONE},
   };
   for (const auto& row : cases) EXPECT_EQ(RunLine(row.line), row.result) << row.line;
@@ -69,11 +70,34 @@ TEST_F(Interpreter, CommandsThatNeedAnIdleEngineAreRefusedWhileSearching) {
   RunLine("savepos *");
   std::strcpy(before, start_fen);
   control_block->own_move_search = 1;
-  const char* refused[] = {"flip", "flop", "white", "whit", "black", "go", "move", "reset 1", "undo",
-                           "remove", "setboard 8/8/8/8/8/8/8/K6k w", "8/8/8/8/8/8/8/K6k w", "edit",
-                           "search e4", "perft 1", "savepos *", "analyze", "bench", "cache 1m",
-                           "hash 1m", "hashp 1m", "input x", "book create x", "x create", "egtb",
-                           "time 100", "score", "variant"};
+  const char* refused[] = {"flip",
+                           "flop",
+                           "white",
+                           "whit",
+                           "black",
+                           "go",
+                           "move",
+                           "reset 1",
+                           "undo",
+                           "remove",
+                           "setboard 8/8/8/8/8/8/8/K6k w",
+                           "8/8/8/8/8/8/8/K6k w",
+                           "edit",
+                           "search e4",
+                           "perft 1",
+                           "savepos *",
+                           "analyze",
+                           "bench",
+                           "cache 1m",
+                           "hash 1m",
+                           "hashp 1m",
+                           "input x",
+                           "book create x",
+                           "x create",
+                           "egtb",
+                           "time 100",
+                           "score",
+                           "variant"};
   for (const char* line : refused) EXPECT_EQ(RunLine(line), CMD_REFUSED) << line;
   EXPECT_EQ(RunLine("force"), CMD_STOP_SEARCH);
   EXPECT_EQ(RunLine("smpmt 2"), CMD_STOP_SEARCH);
