@@ -7,6 +7,7 @@
 
 #include "board/attacks.h"
 #include "board/move_text.h"
+#include "book/book_files.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/input.h"
@@ -121,6 +122,8 @@ int HandleEnd(SmpBlock*) {
   control.stop_search = 1;
   control.threads_exit = 1;
   if (control.engine_plays_white == 0) played_move_score = -played_move_score;
+  // Book learning from the game comes with the book's learning code.
+  CloseBookFiles();
   CloseStream(game_history_stream);
   CloseStream(log_stream);
   control.stop_search = 1;
