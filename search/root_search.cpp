@@ -307,7 +307,7 @@ int RunRootMoveLoop(SmpBlock* block, int alpha, int beta, int wtm, int depth) {
 
 void AdoptNewRootBest(SmpBlock* block, int value, int beta) {
   ControlBlock* cb = control_block;
-  if (block->node_count > static_cast<std::uint64_t>(cb->noise_threshold)) cb->noise_passed = 1;
+  if (block->node_count > static_cast<std::uint64_t>(std::max(cb->noise_threshold, 0))) cb->noise_passed = 1;
   if (cb->stop_search.load(std::memory_order_relaxed)) return;
   cb->best_move_depth = cb->search_iteration;
   const MoveWord move = block->current_move[1];

@@ -100,7 +100,7 @@ const char* RenderScoreText(int wtm, int score) {
 void ShowVariationLine(SmpBlock* block, int type, int wtm, std::uint32_t time, int score,
                        PvLine& line) {
   ControlBlock* cb = control_block;
-  if (block->node_count > static_cast<std::uint64_t>(cb->noise_threshold)) cb->noise_passed = 1;
+  if (block->node_count > static_cast<std::uint64_t>(std::max(cb->noise_threshold, 0))) cb->noise_passed = 1;
   int big_untaken = 0;
   for (int i = 0; i < cb->root_move_count; ++i) {
     if ((cb->root_move_list[i].flags & 0xC0) == 0x40) ++big_untaken;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cinttypes>
+#include <cstdio>
 #include <string>
 
 #include "board/move_text.h"
@@ -75,7 +76,8 @@ TEST_F(SearchTest, MatesAreFoundScoredAndEndTheSearch) {
     EXPECT_EQ(outcome.best, c.best) << c.fen;
     const std::string masked = testing::MaskTimes(outcome.output);
     EXPECT_NE(masked.find(c.line), std::string::npos) << masked;
-    const std::string next = " " + std::to_string(c.last_iteration + 1) + "->";
+    char next[16];
+    std::snprintf(next, sizeof(next), " %d->", c.last_iteration + 1);
     EXPECT_EQ(masked.find(next), std::string::npos) << masked;
   }
 }
@@ -205,6 +207,38 @@ TEST(ExtendWindow, BoundsAfterEachFail) {
   EXPECT_EQ(ExtendWindowDown(0x03, -140), -340);
   EXPECT_EQ(ExtendWindowDown(0x07, -340), -32769);
   EXPECT_EQ(ExtendWindowDown(0x08, -40), -40);
+}
+
+}  // namespace
+}  // namespace tolvex
+
+namespace tolvex {
+namespace {
+
+// settc 0 5 5 and then go: the budget and the search run without dividing by zero.
+TEST_F(SearchTest, NoMovesToControlStillSearchesAndStops) {
+  control_block->fixed_move_time = 0;
+  control_block->moves_to_control = 0;
+  control_block->own_clock = control_block->opponent_clock = 30000;
+  const Outcome outcome = Search("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -", 4);
+  EXPECT_EQ(control_block->search_iteration, 4);
+  EXPECT_GT(control_block->target_time, 0);
+  EXPECT_FALSE(outcome.best.empty());
+}
+
+TEST_F(SearchTest, RootMoveFilterSearchesOnlyThatMoveOrAllButIt) {
+  const char* fen = "4k3/8/8/3r4/8/8/3R4/4K3 w - -";
+  testing::LoadTestPosition(fen);
+  const MoveWord capture = ParseMoveText(1, RootBlock(), "Rxd5", 1, 1, 0);
+  ASSERT_NE(capture, 0u);
+  root_move_filter = -static_cast<std::int32_t>(capture);
+  Outcome without = Search(fen, 4);
+  EXPECT_NE(without.best, "Rxd5");
+  EXPECT_EQ(root_move_filter, 0);  // the filter lasts one search
+  const MoveWord quiet = ParseMoveText(1, RootBlock(), "Kf1", 1, 1, 0);
+  root_move_filter = static_cast<std::int32_t>(quiet);
+  Outcome only = Search(fen, 4);
+  EXPECT_EQ(only.best, "Kf1");
 }
 
 }  // namespace
