@@ -9,4 +9,8 @@ void ServiceInputWhileSearching(int ply);
 // Begins a new game (the frame's game files routine).
 void StartFreshGame();
 
+// Ponders on the opponent's time and returns the ponder result the game loop acts on
+// (0 when no pondering took place).
+int ThinkOnOpponentTime();
+
 }  // namespace tolvex

@@ -11,4 +11,7 @@ namespace tolvex {
 
 [[gnu::weak]] int PollPendingInput() { return 0; }
 
+// Until pondering exists the program never thinks on the opponent's time.
+[[gnu::weak]] int ThinkOnOpponentTime() { return 0; }
+
 }  // namespace tolvex

@@ -32,7 +32,45 @@ int HandleMoveNumber(SmpBlock* root);
 int HandleEnd(SmpBlock* root);
 int HandleExit(SmpBlock* root);
 
+// Clock and time-control commands.
+int HandleTime(SmpBlock* root);
+int HandleOtime(SmpBlock* root);
+int HandleLevel(SmpBlock* root);
+int HandleClock(SmpBlock* root);
+int HandleSettc(SmpBlock* root);
+int HandleTimeleft(SmpBlock* root);
+int HandleSearchTime(SmpBlock* root);
+int HandleSearchDepth(SmpBlock* root);
+int HandleDepth(SmpBlock* root);
+int HandleSearchNodes(SmpBlock* root);
+int HandleSurplus(SmpBlock* root);
+int HandleOperator(SmpBlock* root);
+int HandleUsage(SmpBlock* root);
+int HandleTimebook(SmpBlock* root);
+int HandleMode(SmpBlock* root);
+int HandleFlag(SmpBlock* root);
+int HandleTimeTest(SmpBlock* root);
+
+// Search, memory and thread settings.
+int HandleHash(SmpBlock* root);
+int HandlePawnHash(SmpBlock* root);
+int HandleAdaptive(SmpBlock* root);
+int HandleThreads(SmpBlock* root);
+int HandleSmpMin(SmpBlock* root);
+int HandleSmpGroup(SmpBlock* root);
+int HandleSmpRoot(SmpBlock* root);
+int HandleExtensions(SmpBlock* root);
+int HandleReduce(SmpBlock* root);
+int HandleSelective(SmpBlock* root);
+int HandleSwindle(SmpBlock* root);
+int HandlePonder(SmpBlock* root);
+int HandleHard(SmpBlock* root);
+int HandleEasy(SmpBlock* root);
+int HandleNoise(SmpBlock* root);
+int HandleTrace(SmpBlock* root);
+
 // Tools.
 int HandlePerft(SmpBlock* root);
+int HandleBench(SmpBlock* root);
 
 }  // namespace tolvex

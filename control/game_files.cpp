@@ -12,6 +12,7 @@
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/print.h"
+#include "search/transposition_table.h"
 
 namespace tolvex {
 
@@ -116,6 +117,7 @@ void StartFreshGame() {
   previous_pv.path_depth = 0;
   start_fen[0] = 0;
   SetUpStartPosition(&root->ply_status[0]);
+  WipeHashTables();
   game_wtm = 1;
   control->game_move_number = 1;
   control->own_clock = control->control_time;

@@ -80,4 +80,27 @@ std::string MaskTimes(const std::string& text) {
   return masked;
 }
 
+std::string DropThinking(const std::string& text) {
+  std::string kept;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string line = text.substr(at, end - at);
+    at = end;
+    if (line.find("time used:") == std::string::npos) {
+      // Thinking that follows a prompt on its line: the prompt stays, the rest goes.
+      const auto prompt_end = line.rfind("): ");
+      if (prompt_end != std::string::npos && line.compare(prompt_end + 3, 14, std::string(14, ' ')) == 0) {
+        line.erase(prompt_end + 3);
+      } else if (line.compare(0, 14, std::string(14, ' ')) == 0) {
+        continue;
+      }
+    }
+    for (char c : line)
+      if (c != '\a') kept += c;
+  }
+  return kept;
+}
+
 }  // namespace tolvex::command_tests

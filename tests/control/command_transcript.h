@@ -23,4 +23,12 @@ std::string MaskTimes(const std::string& text);
 
 std::string ReadWholeFile(const std::string& path);
 
+// The engine's thinking (lines indented by 14 blanks, but for its "time used" lines) and the
+// alarm character of its move line: the search's output is not these tests' subject.
+std::string DropThinking(const std::string& text);
+
+// Input that first limits the engine's own searches to one ply, so that it answers at once.
+constexpr const char* kQuickReplies = "sd 1\n";
+constexpr const char* kQuickRepliesEcho = "White(1): search depth set to 1.\n";
+
 }  // namespace tolvex::command_tests

@@ -17,6 +17,18 @@ std::string Transcript(const std::string& input) {
   return MaskTimes(FromFirstPrompt(run.output));
 }
 
+// A game in which the engine answers every typed move at once (one ply deep, so its reply
+// is the first move in its order); its thinking is left out.
+std::string GameTranscript(const std::string& input) {
+  std::string text = DropThinking(Transcript(kQuickReplies + input));
+  const std::string echo = kQuickRepliesEcho;
+  if (text.compare(0, echo.size(), echo) == 0) text.erase(0, echo.size());
+  return text;
+}
+
+// The engine's move line and its time line.
+std::string Reply(const std::string& prompt_and_move) { return "\n" + prompt_and_move + "\n" + kTimeUsed; }
+
 TEST(PerftCommand, CountsTheStartPositionAndPrintsBothUsageLines) {
   EXPECT_EQ(Transcript("perft 1\nperft 2\nperft 3\nperft 4\nperft\nperft 0\nperft -3\nperft 65\n"),
             "White(1): total moves=20  time=*\n"
@@ -39,7 +51,7 @@ TEST(PerftCommand, LeavesThePositionAsItWas) {
 }
 
 TEST(SavePosition, AfterSetUpAndAfterMoves) {
-  EXPECT_EQ(Transcript("savepos\n"
+  EXPECT_EQ(GameTranscript("savepos\n"
                        "setboard rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR w KQkq e6 0 3\n"
                        "savepos\n"
                        "setboard 8/8/8/8/8/8/8/K6k b - -\n"
@@ -59,80 +71,86 @@ TEST(SavePosition, AfterSetUpAndAfterMoves) {
             "Black(1): "
             "White(1): setboard 4k3/8/8/8/8/8/8/4K2R w K\n"
             "FEN save complete.\n"
-            "White(1): " + kTimeUsed +
-            "Black(1): setboard 4k2R/8/8/8/8/8/8/4K3 b -\n"
+            "White(1): " + kTimeUsed + Reply("Black(1): Kd7") +
+            "White(2): setboard 7R/3k4/8/8/8/8/8/4K3 w -\n"
             "FEN save complete.\n"
-            "Black(1): ");
+            "White(2): ");
 }
 
 TEST(SavePosition, WritesAFileThatEndsTheInput) {
-  const EngineRun run = RunEngine("e4\nsavepos start.pos\nsavepos /nonexistent-dir/x.pos\n");
+  const EngineRun run =
+      RunEngine(std::string(kQuickReplies) + "e4\nsavepos start.pos\nsavepos /nonexistent-dir/x.pos\n");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(ReadWholeFile(run.directory + "/start.pos"),
-            "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq\nexit\n");
+            "setboard r1bqkbnr/pppppppp/n7/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\nexit\n");
   const std::string output = FromFirstPrompt(run.output);
-  EXPECT_NE(output.find("Black(1): FEN save complete.\n"), std::string::npos) << output;
-  EXPECT_NE(output.find("Black(1): unable to open /nonexistent-dir/x.pos for write.\n"), std::string::npos)
+  EXPECT_NE(output.find("White(2): FEN save complete.\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("White(2): unable to open /nonexistent-dir/x.pos for write.\n"), std::string::npos)
       << output;
 }
 
 TEST(History, ListsTheMovesTwoToALine) {
-  EXPECT_EQ(Transcript("history\ne4\ne5\nNf3\nhistory\nNc6\nhistory\n"),
+  EXPECT_EQ(GameTranscript("history\ne4\nNf3\nhistory\nd4\nhistory\n"),
             "White(1):     white       black\n"
-            "White(1): " + kTimeUsed + "Black(1): " + kTimeUsed + "White(2): " + kTimeUsed +
-            "Black(2):     white       black\n"
-            "  1  e4          e5        \n"
-            "  2  Nf3         ...\n"
-            "Black(2): " + kTimeUsed + "White(3):     white       black\n"
-            "  1  e4          e5        \n"
-            "  2  Nf3         Nc6       \n"
-            "White(3): ");
+            "White(1): " + kTimeUsed + Reply("Black(1): Na6") + "White(2): " + kTimeUsed + Reply("Black(2): Nb4") +
+            "White(3):     white       black\n"
+            "  1  e4          Na6       \n"
+            "  2  Nf3         Nb4       \n"
+            "White(3): " + kTimeUsed + Reply("Black(3): Na6") +
+            "White(4):     white       black\n"
+            "  1  e4          Na6       \n"
+            "  2  Nf3         Nb4       \n"
+            "  3  d4          Na6       \n"
+            "White(4): ");
 }
 
 TEST(History, AGameSetUpWithBlackToMoveStartsWithAPass) {
-  EXPECT_EQ(Transcript("setboard 4k3/8/8/8/8/8/8/4K3 b\nKd7\nhistory\n"),
-            "White(1): Black(1): " + kTimeUsed + "White(2):     white       black\n"
-            "  1  pass        Kd7       \n"
-            "White(2): ");
+  EXPECT_EQ(GameTranscript("setboard 4k3/8/8/8/8/8/8/4K3 b\nKd7\nhistory\n"),
+            "White(1): Black(1): I claim a draw due to insufficient material.\n" + kTimeUsed +
+                Reply("White(2): Kf2") +
+                "Black(2):     white       black\n"
+                "  1  pass        Kd7       \n"
+                "  2  Kf2         ...\n"
+                "Black(2): ");
 }
 
 TEST(TakeBack, UndoRemoveAndReset) {
-  EXPECT_EQ(Transcript("undo\nremove\ne4\ne5\nNf3\n"
-                       "undo\nsavepos\n"
-                       "undo\nsavepos\n"
-                       "reset 2\nsavepos\n"
-                       "remove\nsavepos\n"
-                       "reset 0\nsavepos\n"
-                       "reset\n"
-                       "e4\nundo\nsavepos\n"),
-            "White(1): White(1): White(1): " + kTimeUsed + "Black(1): " + kTimeUsed +
-            "White(2): " + kTimeUsed +
-            "Black(2): NOTICE: 59 moves to next time control\n"
-            "White(2): setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
-            "FEN save complete.\n"
-            "White(2): NOTICE: 60 moves to next time control\n"
-            "Black(1): setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq\n"
-            "FEN save complete.\n"
-            "Black(1): NOTICE: 59 moves to next time control\n"
-            "Black(2): setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq\n"
-            "FEN save complete.\n"
-            "Black(2): NOTICE: 60 moves to next time control\n"
-            "Black(1): setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq\n"
-            "FEN save complete.\n"
-            "Black(1): Black(1): setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq\n"
-            "FEN save complete.\n"
-            "Black(1): usage:  reset <movenumber>\n"
-            "Black(1): Illegal move: e4\n"
-            "Black(1): NOTICE: 60 moves to next time control\n"
-            "White(1): setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"
-            "FEN save complete.\n"
-            "White(1): ");
+  EXPECT_EQ(GameTranscript("undo\nremove\ne4\nNf3\n"
+                           "undo\nsavepos\n"
+                           "undo\nsavepos\n"
+                           "reset 2\nsavepos\n"
+                           "remove\nsavepos\n"
+                           "reset 0\nsavepos\n"
+                           "reset\n"
+                           "e4\nundo\nsavepos\n"),
+            "White(1): White(1): White(1): " + kTimeUsed + Reply("Black(1): Na6") + "White(2): " + kTimeUsed +
+                Reply("Black(2): Nb4") +
+                "White(3): NOTICE: 59 moves to next time control\n"
+                "Black(2): setboard r1bqkbnr/pppppppp/n7/8/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq\n"
+                "FEN save complete.\n"
+                "Black(2): NOTICE: 59 moves to next time control\n"
+                "White(2): setboard r1bqkbnr/pppppppp/n7/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
+                "FEN save complete.\n"
+                "White(2): NOTICE: 59 moves to next time control\n"
+                "White(2): setboard r1bqkbnr/pppppppp/n7/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
+                "FEN save complete.\n"
+                "White(2): NOTICE: 60 moves to next time control\n"
+                "White(1): setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"
+                "FEN save complete.\n"
+                "White(1): White(1): setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"
+                "FEN save complete.\n"
+                "White(1): usage:  reset <movenumber>\n"
+                "White(1): " + kTimeUsed + Reply("Black(1): Na6") +
+                "White(2): NOTICE: 60 moves to next time control\n"
+                "Black(1): setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq\n"
+                "FEN save complete.\n"
+                "Black(1): ");
 }
 
 TEST(TakeBack, ConsoleForceReplacesTheLastMove) {
-  EXPECT_EQ(Transcript("force e4\ne4\ne5\nforce\nforce c5\nsavepos\nforce Qh5\nsavepos\nhistory\n"),
+  EXPECT_EQ(GameTranscript("force e4\ne4\nforce\nforce c5\nsavepos\nforce Qh5\nsavepos\nhistory\n"),
             "White(1): illegal move.\n"
-            "White(1): " + kTimeUsed + "Black(1): " + kTimeUsed + "White(2): usage:  force <move>\n"
+            "White(1): " + kTimeUsed + Reply("Black(1): Na6") + "White(2): usage:  force <move>\n"
             "White(2): NOTICE: 60 moves to next time control\n"
             "White(2): setboard rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
             "FEN save complete.\n"
@@ -146,19 +164,19 @@ TEST(TakeBack, ConsoleForceReplacesTheLastMove) {
 }
 
 TEST(Position, FlipFlopAndWild) {
-  EXPECT_EQ(Transcript("flip\nsavepos\nnew\nflop\nsavepos\nnew\ne4\nflip\nsavepos\n"
-                       "wild\nwild 5\nwild 7\nsavepos\n"
-                       "setboard rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR w KQkq e6\nflip\nsavepos\n"),
+  EXPECT_EQ(GameTranscript("flip\nsavepos\nnew\nflop\nsavepos\nnew\ne4\nflip\nsavepos\n"
+                           "wild\nwild 5\nwild 7\nsavepos\n"
+                           "setboard rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR w KQkq e6\nflip\nsavepos\n"),
             "White(1): Black(1): setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq\n"
             "FEN save complete.\n"
             "Black(1): White(1): White(1): setboard rnbkqbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBKQBNR w -\n"
             "FEN save complete.\n"
-            "White(1): White(1): " + kTimeUsed +
-            "Black(1): White(1): setboard rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"
+            "White(1): White(1): " + kTimeUsed + Reply("Black(1): Na6") +
+            "White(2): Black(2): setboard rnbqkbnr/pppp1ppp/8/4p3/8/N7/PPPPPPPP/R1BQKBNR b KQkq\n"
             "FEN save complete.\n"
-            "White(1): usage:  wild <value>\n"
-            "White(1): sorry, only wild7 implemented at present\n"
-            "White(1): White(1): setboard 4k3/5ppp/8/8/8/8/PPP5/3K4 w -\n"
+            "Black(2): usage:  wild <value>\n"
+            "Black(2): sorry, only wild7 implemented at present\n"
+            "Black(2): White(1): setboard 4k3/5ppp/8/8/8/8/PPP5/3K4 w -\n"
             "FEN save complete.\n"
             "White(1): White(1): "
             "Black(1): setboard rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3\n"
@@ -221,27 +239,32 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
   } rows[] = {
       {"a", kNotYet},         {"an", kNotYet},        {"b", kNotYet},
       {"bo", kNotYet},        {"c", kNotYet},         {"d", kNotYet},
-      {"e", kNotYet},         {"fo", "usage:  force <move>\n"},
-      {"h", "    white       black\n"},              {"ha", kNotYet},
-      {"has", kNotYet},       {"l", kNotYet},         {"lev", kNotYet},
-      {"mt", kNotYet},        {"n", kNotYet},         {"p", kNotYet},
+      {"e", "pondering disabled.\n"},                {"fo", "usage:  force <move>\n"},
+      {"h", "    white       black\n"},              {"ha", "pondering enabled.\n"},
+      {"has", "hash table memory =    3M bytes.\n"}, {"l", kNotYet},
+      {"lev", "usage:  level <nmoves> <stime> <inc>\n"},
+      {"mt", "usage:  smpmt=<threads>\n"},            {"n", kNotYet},         {"p", kNotYet},
       {"pe", kNotYet},        {"perf", kNotYet},      {"perft", "usage:  perftest <depth>\n"},
-      {"boo", kNotYet},       {"r", kNotYet},         {"re", kNotYet},
-      {"res", "usage:  reset <movenumber>\n"},      {"s", kNotYet},
-      {"set", kNotYet},       {"t", kNotYet},         {"ti", kNotYet},
-      {"tim", kNotYet},       {"u", kNotYet},         {"w", kNotYet},
+      {"boo", kNotYet},       {"r", kNotYet},
+      {"re", "usage:  reduce option value\ncurrent values are:\nreduce mindepth 1.0\nreduce value    1.0\n"},
+      {"res", "usage:  reset <movenumber>\n"},      {"s", "usage:  smpgroup <threads>\n"},
+      {"set", "usage:  settc <moves> <ctime> <otime>\n"},
+      {"t", kNotYet},         {"ti", kNotYet},
+      {"tim", "60 moves/30 minutes primary time control\n60 moves/30 minutes secondary time control\n"},
+      {"u", "usage:  usage <percentage>\n"},       {"w", kNotYet},
       {"whi", kNotYet},       {"whit", ""},           {"x", kNotYet},
       {"book", kNotYet},      {"anything create", kNotYet},
-      {"hashp", kNotYet},     {"reada", kNotYet},     {"mn", "usage:  mn <number>\n"},
+      {"hashp", "pawn hash table memory = 1536K bytes.\n"},
+      {"reada", kNotYet},     {"mn", "usage:  mn <number>\n"},
       {"wi", "usage:  wild <value>\n"},             {"sea", "usage:  search <move>\n"},
       {"ed", "Illegal move: ed\n"},                 {"fla", "Illegal move: fla\n"},
       {"pos", "Illegal move: pos\n"},               {"hin", "Illegal move: hin\n"},
       {"und", "Illegal move: und\n"},               {"pin", "Illegal move: pin\n"},
       {"dep", "Illegal move: dep\n"},               {"blac", "Illegal move: blac\n"},
       {"remov", "Illegal move: remov\n"},           {"whites", "Illegal move: whites\n"},
-      {"flag", kNotYet},      {"hint", kNotYet},      {"ping", kNotYet},
+      {"flag", "usage:  flag on|off\n"},             {"hint", kNotYet},      {"ping", kNotYet},
       {"post", kNotYet},      {"undo", ""},           {"remove", ""},
-      {"playother", ""},      {"m", ""},              {"g", ""},
+      {"playother", ""},
   };
   std::string input;
   std::string expected;
@@ -251,9 +274,11 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
     expected += "White(1): ";
     expected += row.answer;
   }
-  input += "edi\nend\n";
-  expected += "White(1): edit(white): White(1): ";
-  EXPECT_EQ(Transcript(input), expected);
+  // "m" reaches "move" and "g" "go": the engine plays the side to move each time.
+  input += "m\ng\nedi\nend\n";
+  expected += "White(1): " + Reply("White(1): Nh3") + "Black(1): " + Reply("Black(1): Na6") +
+              "White(2): edit(white): White(1): ";
+  EXPECT_EQ(GameTranscript(input), expected);
 }
 
 TEST(Commands, CommentsBlankLinesAndSlashSplitting) {

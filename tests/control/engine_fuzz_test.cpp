@@ -33,6 +33,11 @@ bool Unsafe(std::string line) {
   std::string argument;
   const std::string keyword = KeywordOfLine(line, &argument);
   if (keyword == "end" || keyword == "quit") return true;
+  // The engine answers every move one ply deep; what would lift that limit, run the long
+  // benchmark, take large tables or read the following lines as its own answers ("tt") is
+  // left out.
+  for (const char* slow : {"sd", "depth", "bench", "hash", "hashp", "adaptive", "tt"})
+    if (keyword == slow) return true;
   if (keyword == "perft") return std::atoi(argument.c_str()) > 3;
   return keyword == "savepos" &&
          (line.find('/') != std::string::npos || line.find("..") != std::string::npos);
@@ -41,7 +46,7 @@ bool Unsafe(std::string line) {
 TEST(EngineFuzz, TheEngineSurvivesTwentyThousandRandomLinesAndStillAnswers) {
   const char* seed_text = std::getenv("TOLVEX_FUZZ_SEED");
   LineMaker maker(seed_text ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10)) : 4242u, nullptr);
-  std::string script;
+  std::string script = kQuickReplies;
   for (int i = 0; i < 20000; ++i) {
     const std::string line = maker.Next();
     if (Unsafe(line)) continue;

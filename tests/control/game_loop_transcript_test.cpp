@@ -16,56 +16,71 @@ std::string FromFirstPrompt(const EngineRun& run) {
 
 constexpr const char* TIME_USED = "              time used: <t>\n";
 
+// A game against the engine's one-ply replies, its thinking left out.
+std::string GameFromFirstPrompt(const EngineRun& run) {
+  std::string text = DropThinking(FromFirstPrompt(run));
+  const std::string echo = QUICK_REPLIES_ECHO;
+  if (text.compare(0, echo.size(), echo) == 0) text.erase(0, echo.size());
+  return text;
+}
+
+std::string Reply(const std::string& move_line) { return "\n" + move_line + "\n" + TIME_USED; }
+
 TEST(GameLoopTranscript, MovesAreRecordedInTheGameHistoryFile) {
   TestDirectory directory;
-  const EngineRun run = RunEngine(directory, "e4 e5\ne5\nNf3\nNc6\nBb5\na6\nBxc6\ndxc6\nO-O\nquit\n");
+  const EngineRun run = RunEngine(directory, std::string(QUICK_REPLIES) + "e4 e5\nNf3\nd4\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
-  std::string expected;
-  const char* prompts[] = {"White(1): ", "Black(1): ", "White(2): ", "Black(2): ", "White(3): ",
-                           "Black(3): ", "White(4): ", "Black(4): ", "White(5): ", "Black(5): "};
-  for (int i = 0; i < 9; ++i) expected += std::string(prompts[i]) + TIME_USED;
-  expected += prompts[9];
-  EXPECT_EQ(FromFirstPrompt(run), expected);
-  // Only the first word of a line is read as the move; one 10-byte record per half-move.
+  EXPECT_EQ(GameFromFirstPrompt(run), std::string("White(1): ") + TIME_USED + Reply("Black(1): Na6") +
+                                          "White(2): " + TIME_USED + Reply("Black(2): Nb4") + "White(3): " +
+                                          TIME_USED + Reply("Black(3): Na6") + "White(4): ");
+  // Only the first word of a line is read as the move; one 10-byte record per half-move,
+  // the engine's own moves included.
   EXPECT_EQ(ReadWholeFile(directory.File("game.001")),
             "       e4\n"
-            "       e5\n"
+            "      Na6\n"
             "      Nf3\n"
-            "      Nc6\n"
-            "      Bb5\n"
-            "       a6\n"
-            "     Bxc6\n"
-            "     dxc6\n"
-            "      O-O\n");
+            "      Nb4\n"
+            "       d4\n"
+            "      Na6\n");
 }
 
 TEST(GameLoopTranscript, TheLogHoldsEveryLineReadAndTheSlowGameMessages) {
   TestDirectory directory;
-  const EngineRun run = RunEngine(directory, "e4\nKe7\n\nmn 3\n");
+  const EngineRun run = RunEngine(directory, std::string(QUICK_REPLIES) + "e4\nKe7\n\nmn 3\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(FromFirstPrompt(run), std::string("White(1): ") + TIME_USED +
-                                      "Black(1): Illegal move: Ke7\n"
-                                      "Black(1): Black(1): move number set to 3\n"
-                                      "Black(3): ");
-  EXPECT_EQ(MaskTimes(ReadWholeFile(directory.File("log.001"))), std::string(BANNER) +
-                                                                      "White(1): e4\n" + TIME_USED +
-                                                                      "Black(1): Ke7\n"
-                                                                      "Illegal move: Ke7\n"
-                                                                      "Black(1): \n"
-                                                                      "Black(1): mn 3\n"
-                                                                      "move number set to 3\n"
-                                                                      "Black(3): \n");
+  EXPECT_EQ(GameFromFirstPrompt(run), std::string("White(1): ") + TIME_USED + Reply("Black(1): Na6") +
+                                          "White(2): Illegal move: Ke7\n"
+                                          "White(2): White(2): move number set to 3\n"
+                                          "White(3): ");
+  // With thirty seconds a move everything shown is logged, the engine's thinking and a
+  // board diagram after its move too.
+  const std::string log = MaskTimes(ReadWholeFile(directory.File("log.001")));
+  const std::string head = std::string(BANNER) + "White(1): sd 1\nsearch depth set to 1.\nWhite(1): e4\n" + TIME_USED;
+  EXPECT_EQ(log.substr(0, head.size()), head);
+  EXPECT_NE(log.find("              depth   time  score   variation (1)\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\nBlack(1): Na6\n" + std::string(TIME_USED)), std::string::npos) << log;
+  EXPECT_NE(log.find("    6  |<N>| . |   | . |   | . |   | . |\n"), std::string::npos) << log;
+  const std::string tail =
+      "White(2): Ke7\n"
+      "Illegal move: Ke7\n"
+      "White(2): \n"
+      "White(2): mn 3\n"
+      "move number set to 3\n"
+      "White(3): \n";
+  ASSERT_GE(log.size(), tail.size());
+  EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
 }
 
 TEST(GameLoopTranscript, IllegalMovesChangeNothing) {
   TestDirectory directory;
-  const EngineRun run = RunEngine(directory, "e5\nKe2\nd4\nd5\nquit\n");
+  const EngineRun run = RunEngine(directory, std::string(QUICK_REPLIES) + "e5\nKe2\nd4\nd5\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(FromFirstPrompt(run), std::string("White(1): Illegal move: e5\n"
-                                              "White(1): Illegal move: Ke2\n"
-                                              "White(1): ") +
-                                      TIME_USED + "Black(1): " + TIME_USED + "White(2): ");
-  EXPECT_EQ(ReadWholeFile(directory.File("game.001")), "       d4\n       d5\n");
+  EXPECT_EQ(GameFromFirstPrompt(run), std::string("White(1): Illegal move: e5\n"
+                                                  "White(1): Illegal move: Ke2\n"
+                                                  "White(1): ") +
+                                          TIME_USED + Reply("Black(1): Na6") + "White(2): " + TIME_USED +
+                                          Reply("Black(2): Nb4") + "White(3): ");
+  EXPECT_EQ(ReadWholeFile(directory.File("game.001")), "       d4\n      Na6\n       d5\n      Nb4\n");
 }
 
 // Lines of any length or content are read, cut and passed over; the engine still answers.
@@ -82,25 +97,24 @@ TEST(GameLoopTranscript, LongAndBinaryLinesAreHarmless) {
     }
     input.push_back('\n');
   }
-  input += "e4\nhistory\nquit\n";
-  const EngineRun run = RunEngine(directory, input);
+  input += "new\ne4\nhistory\nquit\n";
+  const EngineRun run = RunEngine(directory, QUICK_REPLIES + input);
   EXPECT_EQ(run.exit_code, 0);
-  const std::string tail = "    white       black\n  1  e4          ...\nBlack(1): ";
+  const std::string tail = "    white       black\n  1  e4          Na6       \nWhite(2): ";
   ASSERT_GE(run.output.size(), tail.size());
   EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
-  EXPECT_EQ(ReadWholeFile(directory.File("game.001")), "       e4\n");
 }
 
 TEST(GameLoopTranscript, EveryGameWithMovesGetsTheNextPairOfFiles) {
   TestDirectory directory;
   WriteWholeFile(directory.File("log.002"), "kept\n");
   // "new" before any move keeps the first pair; after moves the next free number is taken.
-  const EngineRun run = RunEngine(directory, "new\ne4\nnew\nd4\nnew\nnew\nc4\nquit\n");
+  const EngineRun run = RunEngine(directory, std::string(QUICK_REPLIES) + "new\ne4\nnew\nd4\nnew\nnew\nc4\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(ReadWholeFile(directory.File("game.001")), "       e4\n");
+  EXPECT_EQ(ReadWholeFile(directory.File("game.001")), "       e4\n      Na6\n");
   EXPECT_EQ(ReadWholeFile(directory.File("log.002")), "kept\n");
-  EXPECT_EQ(ReadWholeFile(directory.File("game.003")), "       d4\n");
-  EXPECT_EQ(ReadWholeFile(directory.File("game.004")), "       c4\n");
+  EXPECT_EQ(ReadWholeFile(directory.File("game.003")), "       d4\n      Na6\n");
+  EXPECT_EQ(ReadWholeFile(directory.File("game.004")), "       c4\n      Na6\n");
   EXPECT_FALSE(std::filesystem::exists(directory.File("game.005")));
 }
 

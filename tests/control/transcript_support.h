@@ -64,6 +64,34 @@ inline std::string MaskTimes(const std::string& text) {
   return std::regex_replace(text, time_used, "time used: <t>");
 }
 
+// The engine's thinking (lines indented by 14 blanks, or following a prompt on its line, but
+// for the "time used" lines) and the alarm character of its move line.
+inline std::string DropThinking(const std::string& text) {
+  std::string kept;
+  std::istringstream lines(text);
+  std::string line;
+  const std::string indent(14, ' ');
+  while (std::getline(lines, line)) {
+    const bool ended = !lines.eof();
+    if (line.find("time used:") == std::string::npos) {
+      const auto prompt_end = line.rfind("): ");
+      if (prompt_end != std::string::npos && line.compare(prompt_end + 3, 14, indent) == 0) {
+        kept += line.substr(0, prompt_end + 3);
+        continue;
+      }
+      if (line.compare(0, 14, indent) == 0) continue;
+    }
+    for (char c : line)
+      if (c != '\a') kept += c;
+    if (ended) kept += '\n';
+  }
+  return kept;
+}
+
+// The engine answers each typed move one ply deep, at once.
+constexpr const char* QUICK_REPLIES = "sd 1\n";
+constexpr const char* QUICK_REPLIES_ECHO = "White(1): search depth set to 1.\n";
+
 inline bool SingleNumaNode() {
   const std::string online = ReadWholeFile("/sys/devices/system/node/online");
   return online.empty() || online == "0\n";

@@ -1,0 +1,193 @@
+#include "control/draw_rules.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/make_move.h"
+#include "common/control_block.h"
+#include "common/format.h"
+#include "common/game_state.h"
+#include "common/print.h"
+#include "control/command_support.h"
+#include "platform/shell.h"
+
+namespace tolvex {
+
+namespace {
+
+constexpr int FIFTY_MOVE_LIMIT = 99;
+
+struct ClaimText {
+  const char* claim;
+  const char* result;
+};
+
+constexpr ClaimText repetition_claim = {"%sI claim a draw by 3-fold repetition.%s\n",
+                                        "1/2-1/2 {Drawn by 3-fold repetition}\n"};
+constexpr ClaimText fifty_claim = {"%sI claim a draw by the 50 move rule.%s\n", "1/2-1/2 {Drawn by 50-move rule}\n"};
+constexpr ClaimText material_claim = {"%sI claim a draw due to insufficient material.%s\n",
+                                      "1/2-1/2 {Insufficient material}\n"};
+constexpr ClaimText own_repetition_claim = {"%sI claim a draw by 3-fold repetition after my move.%s\n",
+                                            "1/2-1/2 {Drawn by 3-fold repetition}\n"};
+constexpr ClaimText own_fifty_claim = {"%sI claim a draw by the 50 move rule after my move.%s\n",
+                                       "1/2-1/2 {Drawn by 50-move rule}\n"};
+constexpr ClaimText own_material_claim = {"%sI claim a draw due to insufficient material after my move.%s\n",
+                                          "1/2-1/2 {Insufficient material}\n"};
+
+void AnnounceClaim(const ClaimText& text) {
+  EmitMessage(SHOW_GENERAL, text.claim, BeginHighlight(), EndHighlight());
+  if (xboard_mode) EmitMessage(SHOW_ALWAYS, "%s", text.result);
+}
+
+void SoundAlarm() {
+  if (alarm_char) WriteDirect("%c", alarm_char);
+}
+
+int GameDrawValue() { return control_block->draw_value[game_wtm ? 1 : 0]; }
+
+// Repetition and fifty-move claims at ply; the claim's score is the draw score.
+void ClaimRepetitionOrFifty(const SmpBlock* block, int ply, const ClaimText& repetition,
+                            const ClaimText& fifty, int& score) {
+  const int verdict = DetectClaimableDraw(block, ply);
+  if (verdict == 1) AnnounceClaim(repetition);
+  if (verdict == 2) AnnounceClaim(fifty);
+  if (verdict != 0) score = GameDrawValue();
+}
+
+}  // namespace
+
+void SayWord(const char* word) {
+  if (!speech_on) return;
+  char line[COMMAND_WORD_SIZE + 32];
+  std::snprintf(line, sizeof(line), ".\\Orato.exe %s", word);
+  RunShellCommand(line);
+}
+
+int DetectClaimableDraw(const SmpBlock* block, int ply) {
+  if (block->ply_status[ply].fifty_move_count > FIFTY_MOVE_LIMIT) return 2;
+  if (block->repetition_count < 0) return 0;
+  const std::uint64_t key = block->board_state.hash_key;
+  int occurrences = 0;
+  for (int i = block->repetition_count; i >= 0; i -= 2) occurrences += block->repetition_keys[i] == key;
+  return occurrences == 3 ? 1 : 0;
+}
+
+int GradeDrawishMaterial(const SmpBlock* block, int score) {
+  const BoardState& board = block->board_state;
+  if (board.white_pawns != 0 || board.black_pawns != 0) return 0;
+  if (score != GameDrawValue()) return 0;
+  const int w = board.white_pieces;
+  const int b = board.black_pieces;
+  if (w < 5 && b < 5) return 2;
+  if (w == 5 || w > 6 || b == 5 || b > 6) return 0;
+  if (w == 6 && board.TotalWhiteBishops == 0 && board.material_evaluation > 0) return 2;
+  if (b == 6 && board.TotalBlackBishops == 0 && board.material_evaluation < 0) return 2;
+  return w == b ? 1 : 0;
+}
+
+int TestCandidateDraw(const SmpBlock* block) {
+  if (block->ply_status[2].fifty_move_count >= 100) return 1;
+  const std::uint64_t key = block->board_state.hash_key;
+  for (int i = block->repetition_count - 1; i >= 0; i -= 2)
+    if (block->repetition_keys[i] == key) return 1;
+  return 0;
+}
+
+void ClaimDrawAfterOpponentMove(SmpBlock* block, int& score) {
+  ClaimRepetitionOrFifty(block, 0, repetition_claim, fifty_claim, score);
+  if (GradeDrawishMaterial(block, played_move_score) == 2) AnnounceClaim(material_claim);
+}
+
+void ClaimDrawAfterOwnMove(SmpBlock* block, MoveWord move, int& score) {
+  constexpr int LOOK_AHEAD_PLY = 65;
+  // The game list is kept well below its capacity, so one more key always fits.
+  block->ply_status[LOOK_AHEAD_PLY] = block->ply_status[0];
+  ApplyMove(move, block, LOOK_AHEAD_PLY, game_wtm);
+  block->repetition_count += 1;
+  block->repetition_keys[block->repetition_count] = block->board_state.hash_key;
+  ClaimRepetitionOrFifty(block, LOOK_AHEAD_PLY + 1, own_repetition_claim, own_fifty_claim, score);
+  if (GradeDrawishMaterial(block, played_move_score) == 2) AnnounceClaim(own_material_claim);
+  RetractMove(move, block, LOOK_AHEAD_PLY, game_wtm);
+  block->repetition_count -= 1;
+}
+
+void AnswerDrawOffer(int score) {
+  const ControlBlock& control = *control_block;
+  opponent_offered_draw = 0;
+  const int threshold = control.game_move_number >= 40 && draw_accept_enabled ? drawscore : -300;
+  const bool short_of_time = control.time_increment == 0 && control.opponent_clock < 1000;
+  if (score > threshold || short_of_time) {
+    if (xboard_mode) {
+      EmitMessage(SHOW_ALWAYS, "tellics decline\n");
+      EmitMessage(SHOW_GENERAL, "Decline\n");
+    } else {
+      EmitMessage(SHOW_ALWAYS, "Draw declined.\n");
+    }
+    return;
+  }
+  if (xboard_mode) {
+    EmitMessage(SHOW_ALWAYS, "tellics draw\n");
+  } else {
+    EmitMessage(SHOW_GENERAL, "Draw accepted.\n");
+    SoundAlarm();
+    SayWord(" Drawaccept");
+  }
+  EmitMessage(SHOW_ALWAYS, "1/2-1/2 {Draw agreed}\n");
+  CopyBounded(tag_result, TAG_SIZE, "1/2-1/2");
+}
+
+void ConsiderResignOrDraw(SmpBlock* block, int score) {
+  const ControlBlock& control = *control_block;
+  enum class Decision { kNone, kOfferDraw, kResign };
+  Decision decision = Decision::kNone;
+  if (GradeDrawishMaterial(block, score) == 1) decision = Decision::kOfferDraw;
+  const bool counting = control.time_increment > 200 || control.opponent_clock >= 3000;
+  if (counting) {
+    bool offer_from_streak = false;
+    if (resign_threshold != 0) {
+      const bool lost = score < -32753 || (score < -100 * resign_threshold && score > -MATE_THRESHOLD);
+      if (lost) {
+        resign_streak += 1;
+        if (resign_streak >= resign_streak_needed) decision = Decision::kResign;
+      } else {
+        resign_streak = 0;
+      }
+    }
+    const bool level = std::abs(std::abs(score) - std::abs(GameDrawValue())) < 2;
+    if (level && control.moves_since_book > 3) {
+      draw_streak += 1;
+      if (draw_streak >= draw_offer_count) {
+        draw_streak = 0;
+        decision = Decision::kOfferDraw;
+        offer_from_streak = true;
+      }
+    } else {
+      draw_streak = 0;
+    }
+    if (!offer_from_streak && decision == Decision::kResign) {
+      // Result learning from the lost game comes with the book's learning code.
+      if (xboard_mode) EmitMessage(SHOW_ALWAYS, "tellics resign\n");
+      SoundAlarm();
+      SayWord("Resign");
+      const bool white = control.engine_plays_white != 0;
+      EmitMessage(SHOW_ALWAYS, white ? "0-1 {White resigns}\n" : "1-0 {Black resigns}\n");
+      CopyBounded(tag_result, TAG_SIZE, white ? "0-1" : "1-0");
+    }
+  }
+  if (draw_offers_enabled && decision == Decision::kOfferDraw) {
+    engine_offered_draw = 1;
+    if (ics_mode && !xboard_mode) {
+      EmitMessage(SHOW_ALWAYS, "\n*draw\n");
+    } else if (xboard_mode) {
+      EmitMessage(SHOW_ALWAYS, "offer draw\n");
+    } else {
+      EmitMessage(SHOW_GENERAL, "\nI offer a draw.\n\n");
+      SoundAlarm();
+      SayWord("Drawoffer");
+    }
+  } else {
+    engine_offered_draw = 0;
+  }
+}
+
+}  // namespace tolvex

@@ -1,0 +1,30 @@
+// Draw claims, answers to draw offers, resignation and the program's own draw offers.
+#pragma once
+
+#include "common/smp_block.h"
+
+namespace tolvex {
+
+// 2 for the fifty-move rule at ply, 1 when the current position stands exactly three times
+// among the game positions with the same side to move, else 0.
+int DetectClaimableDraw(const SmpBlock* block, int ply);
+// 2 when neither side can mate, 1 when equal pawnless material makes a draw likely, else 0;
+// only when score is the draw score.
+int GradeDrawishMaterial(const SmpBlock* block, int score);
+// 1 when the position after a candidate move made at ply 1 repeats an earlier one or ends
+// the fifty moves.
+int TestCandidateDraw(const SmpBlock* block);
+
+// Claims after the opponent's move (already played at ply 0); a repetition or fifty-move
+// claim sets score to the draw score.
+void ClaimDrawAfterOpponentMove(SmpBlock* block, int& score);
+// Claims that the program's move would make, looked at on scratch plies 65 and 66.
+void ClaimDrawAfterOwnMove(SmpBlock* block, MoveWord move, int& score);
+// Answers the opponent's pending offer; the flag is cleared.
+void AnswerDrawOffer(int score);
+void ConsiderResignOrDraw(SmpBlock* block, int score);
+
+// The speech program says word, when speech is on.
+void SayWord(const char* word);
+
+}  // namespace tolvex

@@ -1,0 +1,224 @@
+// Lines typed while a search runs: status requests, "move now", and commands the search may
+// run; a line that needs the search stopped is left in command_line for the game loop.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "board/move_text.h"
+#include "common/control_block.h"
+#include "common/format.h"
+#include "common/game_state.h"
+#include "common/input.h"
+#include "common/print.h"
+#include "common/search_hooks.h"
+#include "common/words.h"
+#include "control/command_support.h"
+#include "control/interpreter.h"
+#include "platform/clock.h"
+
+namespace tolvex {
+
+namespace {
+
+int UntakenRootMoves(const ControlBlock& control) {
+  int untaken = 0;
+  for (int i = 0; i < control.root_move_count; ++i) untaken += (control.root_move_list[i].flags & 0x80) == 0;
+  return untaken;
+}
+
+// A bounded line buffer for the tree display.
+struct LineText {
+  static constexpr std::size_t SIZE = 1024;
+  char text[SIZE] = {};
+  std::size_t used = 0;
+
+  void Add(const char* format, int a, int b, int c) {
+    if (used + 1 >= SIZE) return;
+    const int written = std::snprintf(text + used, SIZE - used, format, a, b, c);
+    if (written > 0) used = std::min(used + static_cast<std::size_t>(written), SIZE - 1);
+  }
+  void AddText(const char* piece) {
+    for (; *piece && used + 1 < SIZE; ++piece) text[used++] = *piece;
+    text[used] = 0;
+  }
+};
+
+void ShowSearchTreeProgress(SmpBlock* block, int first_ply, int indent, int last_ply) {
+  const ControlBlock& control = *control_block;
+  LineText line;
+  const bool root = first_ply == 1;
+  int ply = first_ply;
+  if (root) {
+    line.Add("%d:%d/%d  ", 1, UntakenRootMoves(control), control.root_move_count);
+    ply = 2;
+  } else {
+    for (int i = 0; i < indent - 6; ++i) line.AddText(" ");
+    char label[16];
+    std::snprintf(label, sizeof(label), "[p%2d] ", block->owner_thread);
+    line.AddText(label);
+    if (ply < 2) ply = 2;
+  }
+  int helper_indent = 0;
+  for (int p = ply; p <= last_ply && p <= MAX_SEARCH_PLY; ++p) {
+    const MoveWord* begin = block->ply_list_start[p];
+    const MoveWord* end = block->ply_list_start[p + 1];
+    int listed = 0;
+    int nonzero = 0;
+    if (begin != nullptr && end != nullptr && end >= begin) {
+      listed = static_cast<int>(end - begin);
+      for (const MoveWord* m = begin; m < end; ++m) nonzero += *m != 0;
+    }
+    line.Add("%d:%d/%d  ", p, nonzero, listed);
+    if (p % 8 == 0) line.AddText("\n");
+    if (block->active_helpers > 1 && p == block->split_ply) {
+      helper_indent = static_cast<int>(line.used);
+      break;
+    }
+    if (!root) break;
+  }
+  WriteDirect("%s\n", line.text);
+  if (!root || block->active_helpers <= 1) return;
+  for (int t = 0; t < control.thread_count && t < CPUS; ++t)
+    if (block->helper_blocks[t] != nullptr)
+      ShowSearchTreeProgress(block->helper_blocks[t], block->split_ply + 1, helper_indent, last_ply);
+}
+
+void ShowStatus(SmpBlock* root, int ply) {
+  ControlBlock& control = *control_block;
+  control.display_time = ReadCentiseconds();
+  const std::uint32_t elapsed = control.display_time - control.search_start_time;
+  if (xboard_mode) {
+    WriteDirect("stat01: %u %" PRIu64 " %d %d %d\n", elapsed, root->node_count, control.search_iteration,
+                UntakenRootMoves(control), control.root_move_count);
+    return;
+  }
+  WriteDirect("time:%s ", FormatSearchTime(elapsed));
+  WriteDirect("nodes:%" PRIu64 "\n", root->node_count);
+  ShowSearchTreeProgress(root, 1, 0, ply);
+}
+
+void StopForLine() {
+  control_block->stop_search.store(1, std::memory_order_relaxed);
+  ponder_input_code = 2;
+}
+
+// Runs a command line under the search; true when the handling of input must end.
+bool RunCommandUnderSearch(SmpBlock* root) {
+  ControlBlock& control = *control_block;
+  const bool lowered = !game_wtm && !analyzing;
+  if (lowered) control.game_move_number -= 1;
+  const int result = InterpretCommand(root);
+  if (lowered) control.game_move_number += 1;
+  const bool own_search = control.own_move_search.load(std::memory_order_relaxed) != 0;
+  switch (result) {
+    case CMD_REFUSED:
+    case CMD_STOP_SEARCH:
+      if (!own_search || result == CMD_STOP_SEARCH) {
+        StopForLine();
+        return true;
+      }
+      EmitMessage(SHOW_GENERAL, "command not legal now.\n");
+      return false;
+    case CMD_DONE:
+      return false;
+    case CMD_START_SEARCH:
+      if (analyzing) {
+        StopForLine();
+        return true;
+      }
+      return false;
+    default:
+      break;
+  }
+  if (analyzing) {
+    StopForLine();
+    return true;
+  }
+  if (!control.ponder_search.load(std::memory_order_relaxed)) {
+    EmitMessage(SHOW_ALWAYS, "unrecognized/illegal command: %s\n", command_words[0]);
+    return false;
+  }
+  // While pondering, the line is the opponent's move.
+  command_word_count = BreakLineIntoWords(command_line, " \t;", command_words);
+  char word[COMMAND_WORD_SIZE];
+  CopyBounded(word, sizeof(word), command_words[0]);
+  const MoveWord move = ParseMoveText(0, root, word, control.root_side ? 0 : 1, 1, 1);
+  if (move != 0 && (move & MOVE_WHOLE_MASK) == (ponder_move & MOVE_WHOLE_MASK)) {
+    predicted_count += 1;
+    ponder_input_code = 1;
+    control.ponder_search.store(0, std::memory_order_relaxed);
+    control.own_move_search.store(1, std::memory_order_relaxed);
+    control.command_time = control.move_start_time = ReadCentiseconds();
+    EmitMessage(SHOW_GENERAL, "predicted move made.\n");
+    return false;
+  }
+  if (move != 0) {
+    StopForLine();
+    return true;
+  }
+  if (std::strcmp(word, "SP") == 0) {
+    control.stop_search.store(1, std::memory_order_relaxed);
+    return true;
+  }
+  EmitMessage(SHOW_ALWAYS, "Illegal move: %s\n", word);
+  return false;
+}
+
+void EchoLine(const ControlBlock& control) {
+  if (game_wtm)
+    EmitMessage(SHOW_GENERAL, "White(%d): %s\n", control.game_move_number, command_line);
+  else
+    EmitMessage(SHOW_GENERAL, "Black(%d): %s\n", control.game_move_number - 1, command_line);
+}
+
+// Takes the waiting lines one by one until none is left or one ends the handling.
+void HandleWaitingLines(SmpBlock* root, int ply) {
+  ControlBlock& control = *control_block;
+  for (;;) {
+    if (TakeInputLine(command_line, 0) <= 0) return;
+    command_word_count = BreakLineIntoWords(command_line, " \t;", command_words);
+    if (command_word_count == 0) {
+      EmitMessage(SHOW_GENERAL, "ok.\n");
+      return;
+    }
+    const char* first = command_words[0];
+    if (std::strcmp(first, ".") != 0) EchoLine(control);
+    if (std::strcmp(first, ".") == 0) {
+      ShowStatus(root, ply);
+      if (xboard_mode) return;
+      continue;
+    }
+    if (std::strcmp(first, "mn") == 0) {
+      const int number = command_word_count == 2 ? WordToInteger(command_words[1]) : 0;
+      // The same bound as "mn" between searches keeps the game history file small.
+      if (number >= 1 && number <= 10000) {
+        control.game_move_number = number;
+        EmitMessage(SHOW_GENERAL, "move number set to %d\n", control.game_move_number);
+      }
+      continue;
+    }
+    if (std::strcmp(first, "?") == 0) {
+      if (control.own_move_search.load(std::memory_order_relaxed)) {
+        control.time_stop_count.store(1, std::memory_order_relaxed);
+        control.stop_search.store(1, std::memory_order_relaxed);
+      }
+      continue;
+    }
+    if (RunCommandUnderSearch(root)) return;
+  }
+}
+
+}  // namespace
+
+void ServiceInputWhileSearching(int ply) {
+  ControlBlock& control = *control_block;
+  if (control.puzzle_search.load(std::memory_order_relaxed)) {
+    control.stop_search.store(1, std::memory_order_relaxed);
+  } else {
+    HandleWaitingLines(RootBlock(), ply);
+  }
+  if (log_stream != nullptr) std::fflush(log_stream);
+}
+
+}  // namespace tolvex

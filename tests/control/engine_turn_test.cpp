@@ -1,0 +1,367 @@
+// The engine's own turn through the built binary: the search's output, its move, the clock
+// and search-setting commands, the benchmark.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "transcript_support.h"
+
+namespace tolvex {
+namespace {
+
+// The part of a line after a label, up to the next blank, becomes "T".
+void MaskAfter(std::string& line, const std::string& label) {
+  for (auto at = line.find(label); at != std::string::npos; at = line.find(label, at + 1)) {
+    std::size_t start = at + label.size();
+    while (start < line.size() && line[start] == ' ') ++start;
+    std::size_t end = start;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\n') ++end;
+    if (end > start) line = line.substr(0, start) + "T" + line.substr(end);
+  }
+}
+
+// Times and speeds vary from run to run; status lines (ended by a carriage return) are
+// dropped, the time column of variation lines and every labelled time becomes "T", and the
+// time-limit line is replaced whole.
+std::string MaskSearch(const std::string& text) {
+  std::string masked;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string line = text.substr(at, end - at);
+    at = end;
+    const auto carriage_return = line.rfind('\r');
+    if (carriage_return != std::string::npos) line.erase(0, carriage_return + 1);
+    if (line.find("time limit") != std::string::npos) {
+      auto indent = line.find("              ");
+      if (indent == std::string::npos) indent = 0;
+      line = line.substr(0, indent) + "<time limit line>\n";
+    }
+    const bool variation = line.size() > 21 && line.compare(0, 15, std::string(15, ' ')) == 0 &&
+                           (line.compare(17, 3, "   ") == 0 || line.compare(17, 3, "-> ") == 0) && line[16] != ' ';
+    if (variation) {
+      std::size_t start = 20;
+      while (start < line.size() && line[start] == ' ') ++start;
+      std::size_t stop = start;
+      while (stop < line.size() && line[stop] != ' ') ++stop;
+      line = line.substr(0, start) + "T" + line.substr(stop);
+    }
+    for (const char* label : {"time=", "elap=", "nps=", "time used:", "Raw nodes per second:", "Total elapsed time:"})
+      MaskAfter(line, label);
+    for (char c : line)
+      if (c != '\a') masked += c;
+  }
+  return masked;
+}
+
+std::string Session(const std::string& input, TestDirectory& directory) {
+  const EngineRun run = RunEngine(directory, input);
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string text = MaskSearch(run.output);
+  const auto at = text.find("White(1): ");
+  return at == std::string::npos ? text : text.substr(at);
+}
+
+std::string Session(const std::string& input) {
+  TestDirectory directory;
+  return Session(input, directory);
+}
+
+TEST(EngineTurn, FixedDepthSearchShowsItsLinesAndPlaysItsMove) {
+  EXPECT_EQ(Session("noise 0\nsd 3\ngo\nquit\n"), "White(1): noise level set to 0.\n"
+            "White(1): search depth set to 3.\n"
+            "White(1):<time limit line>\n"
+            "              depth   time  score   variation (1)\n"
+            "                1     T   0.00   1. Nh3\n"
+            "                1->   T   0.00   1. Nh3\n"
+            "                2     T   0.00   1. Nh3 Na6\n"
+            "                2->   T   0.00   1. Nh3 Na6\n"
+            "                3     T   0.00   1. Nh3 Na6 2. Ng5\n"
+            "                3->   T   0.00   1. Nh3 Na6 2. Ng5\n"
+            "              time=T  mat=0  n=203  fh=100%  nps=T\n"
+            "              ext-> check=0 1rep=0 mate=0 pp=0 reduce=59/0\n"
+            "              predicted=0  evals=123  50move=0  EGTBprobes=0  hits=0\n"
+            "              SMP->  splits=0  aborts=0  data=0/4096  elap=T\n"
+            "\n"
+            "White(1): Nh3\n"
+            "              time used:   T\n"
+            "Black(1): ");
+}
+
+TEST(EngineTurn, AConsoleGameAgainstTypedMoves) {
+  TestDirectory directory;
+  EXPECT_EQ(Session("sd 2\ne4\nd4\nNf3\nquit\n", directory), "White(1): search depth set to 2.\n"
+            "White(1):               time used:   T\n"
+            "<time limit line>\n"
+            "              depth   time  score   variation (1)\n"
+            "              time=T  mat=0  n=132  fh=75%  nps=T\n"
+            "              ext-> check=0 1rep=0 mate=0 pp=0 reduce=33/0\n"
+            "              predicted=0  evals=86  50move=0  EGTBprobes=0  hits=0\n"
+            "              SMP->  splits=0  aborts=0  data=0/4096  elap=T\n"
+            "\n"
+            "Black(1): Na6\n"
+            "              time used:   T\n"
+            "White(2):               time used:   T\n"
+            "<time limit line>\n"
+            "              depth   time  score   variation (1)\n"
+            "              time=T  mat=0  n=194  fh=100%  nps=T\n"
+            "              ext-> check=0 1rep=0 mate=0 pp=0 reduce=36/0\n"
+            "              predicted=0  evals=99  50move=0  EGTBprobes=0  hits=0\n"
+            "              SMP->  splits=0  aborts=0  data=0/4096  elap=T\n"
+            "\n"
+            "Black(2): Nb4\n"
+            "              time used:   T\n"
+            "White(3):               time used:   T\n"
+            "<time limit line>\n"
+            "              depth   time  score   variation (1)\n"
+            "              time=T  mat=0  n=214  fh=100%  nps=T\n"
+            "              ext-> check=4 1rep=0 mate=0 pp=0 reduce=74/0\n"
+            "              predicted=0  evals=141  50move=2  EGTBprobes=0  hits=0\n"
+            "              SMP->  splits=0  aborts=0  data=0/4096  elap=T\n"
+            "\n"
+            "Black(3): Na6\n"
+            "              time used:   T\n"
+            "White(4): ");
+  EXPECT_EQ(ReadWholeFile(directory.File("game.001")), "       e4\n      Na6\n       d4\n      Nb4\n      Nf3\n      Na6\n");
+}
+
+TEST(EngineTurn, MateAndStalemateEndTheGame) {
+  EXPECT_EQ(Session("sd 4\nsetboard 6k1/5ppp/8/8/8/8/8/R5K1 w\ngo\ngo\n"
+                    "setboard k7/8/1Q6/8/8/8/8/7K b\ngo\nquit\n"),
+            "White(1): search depth set to 4.\n"
+            "White(1): White(1):<time limit line>\n"
+            "              depth   time  score   variation (1)\n"
+            "                1->   T   Mate   1. Ra8#\n"
+            "                2->   T   Mate   1. Ra8#\n"
+            "                3->   T   Mate   1. Ra8#\n"
+            "                4->   T   Mate   1. Ra8#\n"
+            "              time=T  mat=2  n=1683  fh=100%  nps=T\n"
+            "              ext-> check=90 1rep=20 mate=0 pp=0 reduce=1K/0\n"
+            "              predicted=0  evals=1K  50move=0  EGTBprobes=0  hits=0\n"
+            "              SMP->  splits=0  aborts=0  data=0/4096  elap=T\n"
+            "\n"
+            "White(1): Ra8#\n"
+            "1-0 {White mates}\n"
+            "              time used:   T\n"
+            "Black(1):               depth   time  score   variation\n"
+            "                                    (no moves)\n"
+            "1-0 {White mates}\n"
+            "White(2): Black(1):               depth   time  score   variation\n"
+            "                                    (no moves)\n"
+            "stalemate\n"
+            "White(2): ");
+}
+
+// The announcement, the search that stops once the mate is proven, the predicted reply
+// typed and the mating move.
+TEST(EngineTurn, AMateInTwoIsAnnouncedAndPlayed) {
+  TestDirectory directory;
+  EXPECT_EQ(Session("sd 5\nsetboard 7k/8/5K2/8/8/8/8/R7 w\ngo\nKg8\nquit\n", directory), 
+            "White(1): search depth set to 5.\n"
+            "White(1): White(1):<time limit line>\n"
+            "              depth   time  score   variation (1)\n"
+            "                3->   T  Mat02   1. Kg6 Kg8 2. Ra8#\n"
+            "                4->   T  Mat02   1. Kg6 Kg8 2. Ra8#\n"
+            "              time=T  mat=5  n=3354  fh=100%  nps=T\n"
+            "              ext-> check=197 1rep=34 mate=0 pp=0 reduce=2K/126\n"
+            "              predicted=0  evals=2K  50move=0  EGTBprobes=0  hits=0\n"
+            "              SMP->  splits=0  aborts=0  data=0/4096  elap=T\n"
+            "\n"
+            "mate in 2 moves.\n"
+            "\n"
+            "\n"
+            "White(1): Kg6\n"
+            "              time used:   T\n"
+            "Black(1):               time used:   T\n"
+            "<time limit line>\n"
+            "              depth   time  score   variation (1)\n"
+            "                1->   T   Mate   2. Ra8#\n"
+            "                2->   T   Mate   2. Ra8#\n"
+            "                3->   T   Mate   2. Ra8#\n"
+            "                4->   T   Mate   2. Ra8#\n"
+            "              time=T  mat=5  n=1792  fh=100%  nps=T\n"
+            "              ext-> check=106 1rep=9 mate=0 pp=0 reduce=1K/0\n"
+            "              predicted=0  evals=993  50move=2  EGTBprobes=0  hits=0\n"
+            "              SMP->  splits=0  aborts=0  data=0/4096  elap=T\n"
+            "\n"
+            "White(2): Ra8#\n"
+            "1-0 {White mates}\n"
+            "              time used:   T\n"
+            "Black(2): ");
+  EXPECT_EQ(ReadWholeFile(directory.File("game.001")), "      Kg6\n      Kg8\n     Ra8#\n");
+}
+
+TEST(EngineTurn, ClockAndTimeControlCommands) {
+  EXPECT_EQ(Session("st 2.5\nst\nst abc\nst -1\nlevel 40 5 0\nclock\nlevel 0 5 3\nclock\nlevel 40 0:30 0\n"
+                    "clock\nlevel 1 2\nlevel x 5 0\nclock\ntime\ntime sd 5\ntime 40 120 sd 30\nclock\n"
+                    "settc 0 5 5\nsettc\nclock 30\noperator 2000\nclock 30\nusage 80\nusage -99\n"
+                    "timebook 600 10\nsd 3\nsd\nsd x\nsn 1000\nsurplus\nsurplus 5\nmode match\nmode\n"
+                    "flag on\nflag\notime\ntimeleft 1\nquit\n"),
+            "White(1): search time set to 2.50.\n"
+            "White(1): usage:  st <time>\n"
+            "White(1): usage:  st <time>\n"
+            "White(1): usage:  st <time>\n"
+            "White(1): 40 moves/5 minutes primary time control\n"
+            "40 moves/5 minutes secondary time control\n"
+            "White(1): time remaining   0:05 (Tolvex)    0:05 (opponent).\n"
+            "40 moves to next time control (Tolvex)\n"
+            "White(1):  game/5 minutes primary time control\n"
+            "increment 3 seconds.\n"
+            "White(1): time remaining   0:05 (Tolvex)    0:05 (opponent).\n"
+            "Sudden-death time control in effect\n"
+            "White(1): 40 moves/0 minutes primary time control\n"
+            "40 moves/0 minutes secondary time control\n"
+            "White(1): time remaining   0:00 (Tolvex)    0:00 (opponent).\n"
+            "40 moves to next time control (Tolvex)\n"
+            "White(1): usage:  level <nmoves> <stime> <inc>\n"
+            "White(1): usage:  level <nmoves> <stime> <inc>\n"
+            "White(1): time remaining   0:00 (Tolvex)    0:00 (opponent).\n"
+            "40 moves to next time control (Tolvex)\n"
+            "White(1): 60 moves/30 minutes primary time control\n"
+            "60 moves/30 minutes secondary time control\n"
+            "White(1):  game/5 minutes primary time control\n"
+            "White(1): 40 moves/120 minutes primary time control\n"
+            "game/30 minutes secondary time control\n"
+            "White(1): time remaining   2:00 (Tolvex)    2:00 (opponent).\n"
+            "40 moves to next time control (Tolvex)\n"
+            "White(1): time remaining:   5:00 (tolvex).\n"
+            "time remaining:   5:00 (opponent).\n"
+            "0 moves to next time control (Tolvex)\n"
+            "White(1): usage:  settc <moves> <ctime> <otime>\n"
+            "White(1): time remaining   0:30 (Tolvex)    0:05 (opponent).\n"
+            "0 moves to next time control (Tolvex)\n"
+            "White(1): reserving 2000 seconds per move for operator overhead.\n"
+            "White(1): ERROR:  remaining time less than operator time\n"
+            "ERROR:  resetting operator time to 0:00.\n"
+            "ERROR:  use \"operator n\" command to correct.\n"
+            "time remaining   0:30 (Tolvex)    0:05 (opponent).\n"
+            "0 moves to next time control (Tolvex)\n"
+            "White(1): time usage up front set to 50 percent increase/(-)decrease.\n"
+            "White(1): time usage up front set to -50 percent increase/(-)decrease.\n"
+            "White(1): ERROR, factor must be >= 0 and <= 500\n"
+            "White(1): search depth set to 3.\n"
+            "White(1): usage:  sd <depth>\n"
+            "White(1): usage:  sd <depth>\n"
+            "White(1): search nodes set to 1000.\n"
+            "White(1): time surplus set to  20:00.\n"
+            "White(1): time surplus set to   5:00.\n"
+            "White(1): normal mode.\n"
+            "White(1): normal mode.\n"
+            "White(1): end game on time forfeits\n"
+            "White(1): usage:  flag on|off\n"
+            "White(1): usage:  otime <time(unit=.01 secs))>\n"
+            "White(1): usage:  timeleft <wtime> <btime>\n"
+            "White(1): ");
+}
+
+TEST(EngineTurn, NoMovesToTheControlStillSearchesAndMoves) {
+  EXPECT_EQ(Session("settc 0 5 5\nsd 2\ngo\nclock\nquit\n"), "White(1): time remaining:   5:00 (tolvex).\n"
+            "time remaining:   5:00 (opponent).\n"
+            "0 moves to next time control (Tolvex)\n"
+            "White(1): search depth set to 2.\n"
+            "White(1):<time limit line>\n"
+            "              depth   time  score   variation (1)\n"
+            "              time=T  mat=0  n=100  fh=100%  nps=T\n"
+            "              ext-> check=0 1rep=0 mate=0 pp=0 reduce=20/0\n"
+            "              predicted=0  evals=60  50move=0  EGTBprobes=0  hits=0\n"
+            "              SMP->  splits=0  aborts=0  data=0/4096  elap=T\n"
+            "\n"
+            "White(1): Nh3\n"
+            "              time used:   T\n"
+            "time control reached\n"
+            "Black(1): time remaining   0:20 (Tolvex)    0:20 (opponent).\n"
+            "29 moves to next time control (Tolvex)\n"
+            "Black(1): ");
+}
+
+TEST(EngineTurn, SearchSettingCommands) {
+  EXPECT_EQ(Session("hash 48k\nhash 47k\nhash\nhash -5\nhash abc\nhash 1m\nhashp 16k\nhashp 15k\nhashp\n"
+                    "mt 80\nmt 0\nmt\nmt x\nsmpmin 30\nsmpgroup 8\nsmproot 0\nsmproot 1\n"
+                    "extensions check 0.75\nextensions check 2\nextensions check -1\nreduce mindepth 1.5\n"
+                    "reduce value 3\nreduce\nselective 2 3\nselective 0 0\nselective 1\nswindle on\nswindle x\n"
+                    "noise 1000\nnoise\ntrace 3\ntrace\nponder off\nponder on\nponder e4\nponder Ke2\nponder\n"
+                    "easy\nhard\nquit\n"),
+            "White(1): hash table memory =   48K bytes.\n"
+            "White(1): ERROR.  Minimum hash table size is 48K bytes.\n"
+            "White(1): hash table memory =   48K bytes.\n"
+            "White(1): ERROR.  Minimum hash table size is 48K bytes.\n"
+            "White(1): ERROR.  Minimum hash table size is 48K bytes.\n"
+            "White(1): hash table memory =  768K bytes.\n"
+            "White(1): pawn hash table memory =   12K bytes.\n"
+            "White(1): ERROR.  Minimum pawn hash table size is 16K bytes.\n"
+            "White(1): pawn hash table memory =   12K bytes.\n"
+            "White(1): ERROR - Tolvex was compiled with CPUS=64.  mt can not exceed this value.\n"
+            "max threads set to 64\n"
+            "White(1): parallel threads disabled.\n"
+            "White(1): usage:  smpmt=<threads>\n"
+            "White(1): usage:  smpmt=<threads>\n"
+            "White(1): minimum thread depth set to 30\n"
+            "White(1): maximum thread group size set to 8\n"
+            "White(1): SMP search split at ply > 1\n"
+            "White(1): SMP search split at ply >= 1\n"
+            "White(1): one-reply extension..................0.75\n"
+            "in-check extension...................0.75\n"
+            "mate thrt extension..................0.75\n"
+            "White(1): one-reply extension..................0.75\n"
+            "in-check extension...................1.00\n"
+            "mate thrt extension..................0.75\n"
+            "White(1): one-reply extension..................0.75\n"
+            "in-check extension...................0.00\n"
+            "mate thrt extension..................0.75\n"
+            "White(1): current values are:\n"
+            "reduce mindepth 1.0\n"
+            "reduce value    1.0\n"
+            "White(1): current values are:\n"
+            "reduce mindepth 1.0\n"
+            "reduce value    0.8\n"
+            "White(1): usage:  reduce option value\n"
+            "current values are:\n"
+            "reduce mindepth 1.0\n"
+            "reduce value    0.8\n"
+            "White(1): null depth set to 2/3 (min/max)\n"
+            "White(1): null move disabled.\n"
+            "White(1): usage: selective min max\n"
+            "White(1): White(1): usage:  swindle on|off\n"
+            "White(1): noise level set to 1000.\n"
+            "White(1): usage:  noise <n>\n"
+            "White(1): Sorry, but I can't display traces unless compiled with -DTRACE\n"
+            "trace=3\n"
+            "White(1): Sorry, but I can't display traces unless compiled with -DTRACE\n"
+            "usage:  trace <depth>\n"
+            "White(1): pondering disabled.\n"
+            "White(1): pondering enabled.\n"
+            "White(1): White(1): Illegal move: Ke2\n"
+            "White(1): usage:  ponder off|on|<move>\n"
+            "White(1): pondering disabled.\n"
+            "White(1): pondering enabled.\n"
+            "White(1): ");
+}
+
+// The node count is the same on every run: one thread, cold tables for every position.
+TEST(EngineTurn, BenchPrintsSixDotsAndItsTotals) {
+  EXPECT_EQ(Session("bench\nquit\n"), "White(1): Running benchmark. . .\n"
+            "......\n"
+            "Total nodes: 18930556\n"
+            "Raw nodes per second: T\n"
+            "Total elapsed time: T\n"
+            "White(1): ");
+}
+
+// One thread searches the same tree every time: the same nodes and the same move.
+TEST(EngineTurn, TheSameDepthGivesTheSameNodeCount) {
+  const char* positions[] = {
+      "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w -",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq",
+  };
+  for (const char* fen : positions) {
+    const std::string input = std::string("sd 7\nsetboard ") + fen + "\ngo\nquit\n";
+    const std::string first = Session(input);
+    EXPECT_NE(first.find("n="), std::string::npos) << first;
+    EXPECT_EQ(Session(input), first) << fen;
+  }
+}
+
+}  // namespace
+}  // namespace tolvex
