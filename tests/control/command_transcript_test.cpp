@@ -147,6 +147,21 @@ TEST(TakeBack, UndoRemoveAndReset) {
                 "Black(1): ");
 }
 
+// A reset beyond the moves played replays what the file holds and stops at the first record
+// never written; a move number beyond them lists only what was played.
+TEST(TakeBack, NothingReadsARecordThatWasNeverWritten) {
+  EXPECT_EQ(GameTranscript("e4\nreset 1\nreset 99999999\nsavepos\nmn 5000\nhistory\n"),
+            "White(1): " + kTimeUsed + Reply("Black(1): Na6") +
+            "White(2): NOTICE: 60 moves to next time control\n"
+            "White(1): NOTICE: 59 moves to next time control\n"
+            "White(2): setboard r1bqkbnr/pppppppp/n7/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
+            "FEN save complete.\n"
+            "White(2): move number set to 5000\n"
+            "White(5000):     white       black\n"
+            "  1  e4          Na6       \n"
+            "White(5000): ");
+}
+
 TEST(TakeBack, ConsoleForceReplacesTheLastMove) {
   EXPECT_EQ(GameTranscript("force e4\ne4\nforce\nforce c5\nsavepos\nforce Qh5\nsavepos\nhistory\n"),
             "White(1): illegal move.\n"
