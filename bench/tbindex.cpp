@@ -21,19 +21,22 @@ struct Probe {
 };
 
 // Legal positions of every table side, decoded from indexes spread over its entries.
-std::vector<Probe> BuildProbes(bool pawns, bool enpassant_only) {
+// `only`: one table's positions; otherwise every table with or without pawns.
+std::vector<Probe> BuildProbes(bool pawns, bool enpassant_only, std::string_view only = {}) {
   std::vector<Probe> probes;
   std::uint64_t seed = 12345;
   for (int id = 1; id < TABLEBASE_COUNT; ++id) {
     const std::string_view name = TABLEBASE_NAMES[id];
-    if ((name.find('p') != std::string_view::npos) != pawns) continue;
+    if (!only.empty() && name != only) continue;
+    if (only.empty() && (name.find('p') != std::string_view::npos) != pawns) continue;
     for (int side = 0; side < 2; ++side) {
       const MemberPlan plan = MakeMemberPlan(name, side);
       const std::uint64_t entries = tablebase_descriptors[id].entries[side];
       const std::uint64_t normal = plan.family == FAMILY_SYMMETRIC_PAWNS_WRAPPER ? 0 : NormalBlockSize(plan);
       if (enpassant_only && (!plan.has_enpassant || entries <= normal)) continue;
       int found = 0;
-      for (int tries = 0; found < 64 && tries < 100000; ++tries) {
+      const int wanted = only.empty() ? 64 : 4096;
+      for (int tries = 0; found < wanted && tries < 100000; ++tries) {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
         const std::uint64_t low = enpassant_only ? normal : 0;
         const std::uint64_t index = low + (seed >> 11) % (entries - low);
@@ -82,5 +85,7 @@ int main(int argc, char** argv) {
   Measure("pawns", pawns, seconds);
   Measure("en passant", enpassant, seconds);
   Measure("all", all, seconds);
+  Measure("kqrkr", BuildProbes(false, false, "kqrkr"), seconds);
+  Measure("krpkrp", BuildProbes(true, false, "krpkrp"), seconds);
   return 0;
 }

@@ -349,7 +349,7 @@ std::uint64_t ComputeTablebaseIndex(const std::int32_t* first, const std::int32_
 // Side 1 of a symmetric pawn table: the colour-exchanged position read by side 0's member.
 template <std::uint64_t NameCode>
 std::uint64_t SymmetricPawnsWrapper(const std::int32_t* first, const std::int32_t* second, int enpassant, int flip) {
-  return ComputeTablebaseIndex<IndexMemberPlan<NameCode, 0>>(second, first, enpassant, 1 - flip);
+  return ComputeTablebaseIndex<IndexMemberPlan<NameCode, 0>>(second, first, enpassant, (flip & 1) ^ 1);
 }
 
 // The function that fills the descriptor slot of a table side.

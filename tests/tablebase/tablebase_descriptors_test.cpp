@@ -210,7 +210,7 @@ TEST(TablebaseDescriptors, LastIndexesOfKqk) {
     ASSERT_TRUE(DecodeTablebaseIndex(side0, index, &position));
     EXPECT_EQ(position.first[LIST_KING], 27);        // d4
     EXPECT_EQ(position.second[LIST_KING], 63);       // h8
-    EXPECT_EQ(position.first[LIST_QUEENS] >> 3, 7);  // on rank 8, checking
+    EXPECT_EQ(position.first[LIST_QUEENS], static_cast<int>(56 + index - 25629));  // a8 .. f8, checking
     EXPECT_FALSE(IsLegalIndexedPosition(side0, position, EP_READING_PLAIN));
   }
   ASSERT_TRUE(DecodeTablebaseIndex(side0, 25628, &position));

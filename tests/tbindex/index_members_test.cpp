@@ -222,6 +222,32 @@ TEST(TablebaseMembers, KpkIsABijectionOntoItsRange) {
   EXPECT_EQ(tablebase_descriptors[id].entries[1], 84012u);
 }
 
+// Input outside the contract (any int in any slot, any en-passant square and flip) gives some
+// index and reads nothing outside the tables; the sanitizer build checks the reads.
+TEST(TablebaseMembers, ArbitraryInputStaysInsideTheTables) {
+  BuildTablebaseIndexTables();
+  std::uint64_t seed = 1;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::int32_t>(seed >> 32);
+  };
+  for (int id = 1; id < TABLEBASE_COUNT; ++id) {
+    for (int side = 0; side < 2; ++side) {
+      for (int t = 0; t < 8; ++t) {
+        std::int32_t first[LIST_SLOTS];
+        std::int32_t second[LIST_SLOTS];
+        for (int i = 0; i < LIST_SLOTS; ++i) {
+          // Mostly board squares, so that equal kings and shared squares turn up too.
+          first[i] = t < 4 ? next() & 63 : next();
+          second[i] = t < 4 ? next() & 63 : next();
+        }
+        const int enpassant = t % 2 ? next() & 63 : next();
+        (void)tablebase_descriptors[id].index_function[side](first, second, enpassant, next());
+      }
+    }
+  }
+}
+
 TEST(TablebaseMembers, FamiliesOfTheMemberList) {
   int members[9] = {};
   for (int id = 1; id < TABLEBASE_COUNT; ++id) {

@@ -68,5 +68,66 @@ TEST(TablebaseIndex, QuotedGroupOffsets) {
   EXPECT_EQ(pair_group_offsets[PAWN_ORDER][MAN_BISHOP][MAN_KNIGHT][172], 573598);
 }
 
+std::uint64_t NormalSize(const char* table, int side) { return NormalBlockSize(MakeMemberPlan(table, side)); }
+
+int Configuration(const char* table, int side, const char* first, const char* second, const char* ep) {
+  const std::uint64_t index = IndexOf(table, side, first, second, ParseSquare(ep));
+  return static_cast<int>((index - NormalSize(table, side)) % 14);
+}
+
+TEST(TablebaseIndex, EnPassantConfigurations) {
+  BuildTablebaseIndexTables();
+  // Edge files: only one direction exists.
+  EXPECT_EQ(Configuration("kpkp", 0, "Kd1 Pb5", "Kh8 Pa5", "a6"), 0);
+  EXPECT_EQ(Configuration("kpkp", 0, "Kd1 Pg5", "Kh8 Ph5", "h6"), 13);
+  EXPECT_EQ(Configuration("kpkp", 1, "Kh1 Pa4", "Kd8 Pb4", "a3"), 0);
+  // The frame mirrors files when the mover's king stands on files e-h.
+  EXPECT_EQ(Configuration("kpkp", 1, "Kd1 Pa4", "Kh8 Pb4", "a3"), 13);
+  // Two capturers: the lower frame square captures; mirroring the frame by moving the
+  // mover's king across the d/e border makes the other real pawn the capturer.
+  EXPECT_EQ(Configuration("kppkp", 0, "Ka1 Pc5 Pe5", "Kh8 Pd5", "d6"), 9);
+  EXPECT_EQ(Configuration("kppkp", 0, "Kh1 Pc5 Pe5", "Ka8 Pd5", "d6"), 10);
+  // The same placement without the en-passant square lies in the normal block.
+  EXPECT_LT(IndexOf("kpkp", 0, "Ka1 Pe5", "Kh8 Pd5"), NormalSize("kpkp", 0));
+  EXPECT_GE(IndexOf("kpkp", 0, "Ka1 Pe5", "Kh8 Pd5", ParseSquare("d6")), NormalSize("kpkp", 0));
+  // Side 1 of a symmetric table with an en-passant square: side 0 of the exchanged colours.
+  EXPECT_EQ(IndexOf("krpkrp", 1, "Kg1 Ra1 Pe4", "Kg8 Ra8 Pd4", ParseSquare("e3")),
+            IndexOf("krpkrp", 0, "Kg1 Ra1 Pd5", "Kg8 Ra8 Pe5", ParseSquare("e6")));
+}
+
+// A rest pawn steps over placed pawns only, and its digit is the least significant but in
+// the two-against-two tables, where it is the most significant.
+TEST(TablebaseIndex, RestPawnDigits) {
+  BuildTablebaseIndexTables();
+  // kqkp side 0: the black pawn is the rest; a2 is number 0 whatever stands around it.
+  const std::uint64_t a2 = IndexOf("kqkp", 0, "Kc1 Qh1", "Kg8 Pa2");
+  EXPECT_EQ(a2 % 48, 0u);
+  EXPECT_EQ(IndexOf("kqkp", 0, "Kc1 Qh1", "Kg8 Pb2"), a2 + 1);
+  // Three against one, pieces below the pawn, the pawn one square on: + 1.
+  const std::uint64_t low = IndexOf("kqrpkn", 1, "Ka3 Qh1 Rg1 Pd4", "Kc8 Na1");
+  EXPECT_EQ(IndexOf("kqrpkn", 1, "Ka3 Qh1 Rg1 Pe4", "Kc8 Na1"), low + 1);
+  // Two against two: + the radix of the rook, the rest piece below the pawn.
+  const MemberPlan plan = MakeMemberPlan("krpknn", 1);
+  ASSERT_EQ(plan.rest[1].type, MAN_ROOK);
+  const std::uint64_t before = IndexOf("krpknn", 1, "Kc1 Rh1 Pd4", "Kc8 Na1 Nh8");
+  EXPECT_EQ(IndexOf("krpknn", 1, "Kc1 Rh1 Pe4", "Kc8 Na1 Nh8"), before + plan.rest[1].radix);
+  EXPECT_EQ(plan.rest[0].type, MAN_OTHER_PAWN);
+}
+
+TEST(TablebaseIndex, RestOrdersOfPawnlessTables) {
+  BuildTablebaseIndexTables();
+  // kqqrk side 1: the rook is placed first (radix 62), the queens after it (C(61, 2)),
+  // the queens' digit the more significant.
+  const MemberPlan plan = MakeMemberPlan("kqqrk", 1);
+  ASSERT_EQ(plan.rest_size, 2);
+  EXPECT_EQ(plan.rest[0].type, MAN_ROOK);
+  EXPECT_EQ(plan.rest[0].radix, 62u);
+  EXPECT_EQ(plan.rest[1].radix, 1830u);
+  EXPECT_EQ(plan.rest_digit_order[0], 1);
+  // kqrrk side 1: the queen's digit stays the more significant.
+  const MemberPlan rooks = MakeMemberPlan("kqrrk", 1);
+  EXPECT_EQ(rooks.rest[rooks.rest_digit_order[0]].type, MAN_QUEEN);
+}
+
 }  // namespace
 }  // namespace tolvex::testing
