@@ -12,6 +12,8 @@ std::uint32_t pawn_record_count = 0;
 int pawn_index_bits = 0;
 std::uint32_t pawn_index_mask = 0;
 std::uint64_t pawn_hash_memory_bytes = 0;
+thread_local std::uint64_t pawn_hash_probe_count = 0;
+thread_local std::uint64_t pawn_hash_hit_count = 0;
 
 namespace {
 
@@ -42,13 +44,16 @@ void ResetPawnHashRecords() {
 
 int ProbePawnHash(std::uint64_t key, PawnHashRecord* found) {
   if (pawn_hash_memory == nullptr) return 0;
+  ++pawn_hash_probe_count;
   std::uint64_t* slot = SlotWords(key);
   RecordWords words;
   for (int w = 0; w < kWords; ++w) words[w] = std::atomic_ref<std::uint64_t>(slot[w]).load(std::memory_order_relaxed);
   words[0] ^= FoldWords(words);
   if (words[0] != key) return 0;
   std::memcpy(static_cast<void*>(found), words, sizeof(PawnHashRecord));
-  return found->term_generation == pawn_term_generation;
+  if (found->term_generation != pawn_term_generation) return 0;
+  ++pawn_hash_hit_count;
+  return 1;
 }
 
 void StorePawnHash(const PawnHashRecord& record) {

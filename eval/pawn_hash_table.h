@@ -19,6 +19,10 @@ void ResetPawnHashRecords();
 // 1 and the whole record in found when the slot of key holds a record of key, scored with
 // the current terms and not torn by a concurrent store; else 0.
 int ProbePawnHash(std::uint64_t key, PawnHashRecord* found);
+// Probes and hits of the calling thread, for statistics.
+extern thread_local std::uint64_t pawn_hash_probe_count;
+extern thread_local std::uint64_t pawn_hash_hit_count;
+
 // Replaces the slot's record.
 void StorePawnHash(const PawnHashRecord& record);
 
