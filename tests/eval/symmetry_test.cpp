@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/eval_terms.h"
 #include "eval/king_safety.h"
 #include "eval/passed_pawns.h"
 #include "eval/pawn_structure.h"
@@ -59,9 +60,20 @@ TermValues RateTerms(const std::string& fen) {
 
 int SwapWinnable(int sides) { return ((sides & 1) << 1) | ((sides & 2) >> 1); }
 
+// Black reads the knight and queen tables unmirrored; their defaults are rank-symmetric, so
+// positions with knights and queens mirror too.
+TEST(EvaluationSymmetry, KnightAndQueenTablesAreRankSymmetric) {
+  for (int s = 0; s < 64; ++s) {
+    const int mirror = (7 - RankOf(s)) * 8 + FileOf(s);
+    EXPECT_EQ(knight_square_table[s], knight_square_table[mirror]) << s;
+    EXPECT_EQ(queen_square_table[s], queen_square_table[mirror]) << s;
+  }
+}
+
 TEST(EvaluationSymmetry, MirroredPositionsScoreTheSameForTheSideToMove) {
   const std::vector<std::string> fens = RealPlayPositions();
   ASSERT_GE(fens.size(), 300u);
+  int live[8] = {};  // positions in which a term is not 0: no term may be dead
   for (const std::string& fen : fens) {
     const std::string mirror = MirrorFen(fen);
     const TermValues a = RateTerms(fen), m = RateTerms(mirror);
@@ -82,7 +94,10 @@ TEST(EvaluationSymmetry, MirroredPositionsScoreTheSameForTheSideToMove) {
     EXPECT_EQ(a.mobility, -m.mobility);
     EXPECT_EQ(a.winnable, SwapWinnable(m.winnable));
     EXPECT_EQ(a.mate, -m.mate);
+    const int values[8] = {a.pawns, a.passed, a.white_dev, a.knights, a.bishops, a.rooks, a.kings, a.mobility};
+    for (int i = 0; i < 8; ++i) live[i] += values[i] != 0;
   }
+  for (int i = 0; i < 8; ++i) EXPECT_GT(live[i], 20) << "term " << i;
 }
 
 }  // namespace
