@@ -5,7 +5,10 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <atomic>
 
+#include "eval/eval_terms.h"
 #include "eval/pawn_structure.h"
 #include "tests/eval/eval_fixture.h"
 
@@ -52,6 +55,39 @@ TEST(PawnHashTable, TornSlotReadsAsAMiss) {
     slot[w] = words[w];
   }
   EXPECT_EQ(ProbePawnHash(key, &found), 1);
+}
+
+// One thread keeps replacing a slot with two records whose keys share it; a reader of either
+// key gets that key's whole record or a miss, never a mixture.
+TEST(PawnHashTable, ConcurrentStoresNeverHandOutAMixedRecord) {
+  EnsurePawnHashTable();
+  ResetPawnHashRecords();
+  PawnHashRecord a{}, b{};
+  a.pawn_key = 0x1111111100000005ULL;
+  b.pawn_key = 0x2222222200000005ULL;
+  a.term_generation = b.term_generation = pawn_term_generation;
+  a.pawn_score = 17, b.pawn_score = -23;
+  a.weak_pawn_squares = 0x00FF00FF00FF00FFULL, b.weak_pawn_squares = 0xFF00FF00FF00FF00ULL;
+  a.white.passed_files = 0x81, b.black.passed_files = 0x18;
+  a.open_files = 0x0F, b.open_files = 0xF0;
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 200000; ++i) StorePawnHash(i & 1 ? b : a);
+    done = true;
+  });
+  int mixed = 0;
+  do {
+    for (const PawnHashRecord* want : {&a, &b}) {
+      PawnHashRecord found{};
+      if (ProbePawnHash(want->pawn_key, &found)) mixed += std::memcmp(&found, want, sizeof(found)) != 0;
+    }
+  } while (!done);
+  writer.join();
+  EXPECT_EQ(mixed, 0);
+  PawnHashRecord last{};
+  ASSERT_EQ(ProbePawnHash(b.pawn_key, &last), 1);
+  EXPECT_EQ(std::memcmp(&last, &b, sizeof(b)), 0);
+  EXPECT_EQ(ProbePawnHash(a.pawn_key, &last), 0);
 }
 
 TEST(PawnHashTable, ClearedRecordsNeverMatchAPawnlessPosition) {
