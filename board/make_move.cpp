@@ -64,7 +64,8 @@ void ApplyFor(MoveWord move, SmpBlock* block, int ply) {
     b.hash_key ^= key_enpassant[s.enpassant_square];
     s.enpassant_square = 0;
   }
-  ++s.fifty_move_count;
+  // Saturates: a one-byte count must not wrap to 0 in a long reversible stretch.
+  if (s.fifty_move_count < 255) ++s.fifty_move_count;
   const int from = MoveFrom(move), to = MoveTo(move), piece = MovePiece(move), promote = MovePromote(move);
   int captured = MoveCaptured(move);
 

@@ -192,7 +192,7 @@ MoveWord FindSanMove(int ply, SmpBlock* block, const char* text, int wtm, int us
                      int* count) {
   block->ply_status[TEXT_PLY] = block->ply_status[ply];
   char work[MOVE_TEXT_SIZE];
-  std::strcpy(work, text);
+  std::snprintf(work, sizeof(work), "%s", text);
   CutAt(work, '#');
   const MovePattern pattern = ReadSanPattern(work, wtm);
   MoveWord list[MAX_MOVES_PER_POSITION];
@@ -372,11 +372,16 @@ int ResolveTextMovePiece(int wtm, SmpBlock* block, const char* text, int ply) {
 }
 
 int DecodeGameMoveToken(SmpBlock* block, const char* text, int ply, int wtm) {
-  // Castling with zeros, with or without its check mark, must not lose its digits.
+  // Castling with zeros must not lose its digits to the move-number skip, whether or not a
+  // move number, a check or mate mark or an annotation goes with it.
   static constexpr const char* zero_castles[] = {"0-0", "0-0+", "0-0#", "0-0-0", "0-0-0+",
                                                  "0-0-0#", nullptr};
   const char* token = text;
-  const bool zero_castle = IsCastlingText(token, zero_castles);
+  const std::size_t number = std::strspn(token, "0123456789");
+  if (number > 0 && token[number] == '.') token += number + std::strspn(token + number, ".");
+  char bare[MOVE_TEXT_SIZE];
+  const bool zero_castle =
+      CopyWithoutAnnotation(token, bare, sizeof(bare)) && IsCastlingText(bare, zero_castles);
   if (!zero_castle) token += std::strspn(token, "0123456789./-");
   const bool letter = (*token >= 'a' && *token <= 'z') || (*token >= 'A' && *token <= 'Z');
   if (!letter && !zero_castle) return 0;

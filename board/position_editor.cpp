@@ -66,7 +66,8 @@ bool HasInitialBackRanks(const BoardState& position) {
   static constexpr int back_rank[8] = {PIECE_ROOK, PIECE_KNIGHT, PIECE_BISHOP, PIECE_QUEEN,
                                        PIECE_KING, PIECE_BISHOP, PIECE_KNIGHT, PIECE_ROOK};
   for (int file = 0; file < 8; ++file)
-    if (position.board[A1 + file] != back_rank[file] || position.board[A8 + file] != -back_rank[file])
+    if (position.board[A1 + file] != back_rank[file] ||
+        position.board[A8 + file] != -back_rank[file])
       return false;
   return true;
 }

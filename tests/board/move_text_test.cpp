@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -254,6 +255,9 @@ TEST_F(MoveTextTest, DecodesTheTokensOfAGameScore) {
       {CASTLES, "0-0+", "e1g1"},     {CASTLES, "0-0#", "e1g1"},
       {CASTLES, "0-0-0", "e1c1"},    {CASTLES, "0-0-0+", "e1c1"},
       {CASTLES, "O-O-O", "e1c1"},    {CASTLES, "12.O-O", "e1g1"},
+      {CASTLES, "12.0-0", "e1g1"},   {CASTLES, "12.0-0-0#", "e1c1"},
+      {CASTLES, "0-0!", "e1g1"},     {CASTLES, "0-0-0+?!", "e1c1"},
+      {CASTLES_BLACK, "12...0-0", "e8g8"},
       {START, "1-0", "none"},        {START, "0-1", "none"},
       {START, "1/2-1/2", "none"},    {START, "*", "none"},
       {START, "12.", "none"},        {START, "", "none"},
@@ -318,12 +322,13 @@ TEST_F(MoveTextTest, WritesTheShortestUniqueTextOrTheLongForm) {
     LoadFen(test.fen);
     const MoveWord move = Legal(test.move);
     ASSERT_NE(move, 0u);
+    const auto render = [&] {
+      return std::string(Unchanged([&] { return RenderMoveText(RootBlock(), move, 0, game_wtm); }));
+    };
     long_notation = 0;
-    EXPECT_EQ(std::string(Unchanged([&] { return RenderMoveText(RootBlock(), move, 0, game_wtm); })),
-              test.san);
+    EXPECT_EQ(render(), test.san);
     long_notation = 1;
-    EXPECT_EQ(std::string(Unchanged([&] { return RenderMoveText(RootBlock(), move, 0, game_wtm); })),
-              test.long_form);
+    EXPECT_EQ(render(), test.long_form);
     long_notation = 0;
   }
   EXPECT_STREQ(RenderMoveText(RootBlock(), 0, 0, 1), "null");
@@ -365,6 +370,45 @@ TEST_F(MoveTextTest, EveryLegalMoveReadsBackFromItsText) {
       long_notation = 0;
     }
     EXPECT_GT(legal, 0);
+  }
+}
+
+// Random and mutated texts: never a crash, never a changed position, never an illegal move.
+TEST_F(MoveTextTest, RandomTextsNeverDisturbThePositionOrYieldAnIllegalMove) {
+  const char* const fens[] = {START, CASTLES_BLACK, PROMOTION, EN_PASSANT, THREE_KNIGHTS};
+  const char* const seeds[] = {"Nf3", "exd6", "e8=Q", "O-O-O", "0-0+", "N6xe4", "12...e5",
+                               "Ng1-f3", "e7e8q", "bb5", "Kxe2?!"};
+  const std::string alphabet = "abcdefghKQRBNPkqrbnpxX=+#-!?0123456789/. oO\t";
+  std::mt19937 random(20261227);
+  for (const char* fen : fens) {
+    LoadFen(fen);
+    SmpBlock* root = RootBlock();
+    ::testing::internal::CaptureStdout();
+    for (int round = 0; round < 3000; ++round) {
+      std::string text = seeds[random() % std::size(seeds)];
+      const int edits = static_cast<int>(random() % 4);
+      for (int e = 0; e < edits; ++e) {
+        const std::size_t at = text.empty() ? 0 : random() % (text.size() + 1);
+        const char c = random() % 8 ? alphabet[random() % alphabet.size()]
+                                    : static_cast<char>(1 + random() % 255);
+        if (random() % 2 && at < text.size()) text[at] = c;
+        else if (random() % 2 && at < text.size()) text.erase(at, 1);
+        else text.insert(at, 1, c);
+      }
+      if (round % 50 == 0) text.assign(random() % 200, static_cast<char>('a' + random() % 8));
+      SCOPED_TRACE(text);
+      const MoveWord move = Unchanged(
+          [&] { return ParseMoveText(0, root, text.c_str(), game_wtm, round % 2, 0); });
+      const int token =
+          Unchanged([&] { return DecodeGameMoveToken(root, text.c_str(), 0, game_wtm); });
+      if (move) {
+        EXPECT_TRUE(ConfirmMoveLegal(root, game_wtm, 0, move));
+      }
+      if (token > 0) {
+        EXPECT_TRUE(ConfirmMoveLegal(root, game_wtm, 0, static_cast<MoveWord>(token)));
+      }
+    }
+    ::testing::internal::GetCapturedStdout();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "board/hash_keys.h"
 #include "board/make_move.h"
@@ -57,9 +58,13 @@ class PositionAuditTest : public ::testing::Test {
 };
 
 TEST_F(PositionAuditTest, SoundPositionsPassSilently) {
-  const char* const games[][6] = {
+  const std::vector<std::vector<const char*>> games = {
       {"e4", "d5", "exd5", "Qxd5", "Nc3", "Qa5"},
-      {"e4", "e5", "Nf3", "Nc6", "Bc4", "Nf6"},
+      {"e4", "e5", "Nf3", "Nc6", "Bc4", "Nf6", "O-O", "Bc5", "Re1", "O-O"},
+      {"d4", "Nf6", "c4", "e6", "Nc3", "Bb4", "Qc2", "O-O", "a3", "Bxc3+", "Qxc3", "b6"},
+      {"e4", "Nf6", "e5", "d5", "exd6", "Qxd6", "d4", "Bf5", "Nc3", "Nc6", "Be3", "O-O-O",
+       "Qd2", "e5"},
+      {"e4", "d5", "exd5", "c6", "dxc6", "Nf6", "cxb7", "Bd7", "bxa8=N", "e5", "Nb6", "axb6"},
   };
   for (const auto& game : games) {
     text_test::ResetGame();
@@ -69,7 +74,10 @@ TEST_F(PositionAuditTest, SoundPositionsPassSilently) {
     int wtm = 1;
     for (const char* text : game) {
       const MoveWord move = ParseMoveText(0, root, text, wtm, 0, 0);
-      ASSERT_NE(move, 0u) << text;
+      if (move == 0) {
+        ADD_FAILURE() << text;
+        break;
+      }
       ApplyMove(move, root, 0, wtm);
       root->ply_status[0] = root->ply_status[1];
       wtm = !wtm;

@@ -11,9 +11,9 @@
 
 namespace tolvex {
 
-// Test stand-in for the frame's line input, reading whole lines from command_source. It is
-// weak so that the frame's own routine, which reads the same stream, takes its place once it
-// is linked in.
+// Test stand-in for the frame's line input: whole lines from command_source (standard input
+// unless a file is being read). It is weak so that the frame's own routine takes its place
+// once that is linked in; the tests feed standard input, which both read alike.
 __attribute__((weak)) int TakeInputLine(char* destination, int) {
   destination[0] = 0;
   std::FILE* source = command_source ? command_source : stdin;
@@ -30,22 +30,32 @@ class PositionEditorTest : public ::testing::Test {
  protected:
   void SetUp() override { text_test::ResetGame(); }
 
-  void TearDown() override {
-    if (command_source && command_source != stdin) std::fclose(command_source);
-    command_source = nullptr;
-  }
+  void TearDown() override { std::remove(input_path_.c_str()); }
 
-  // Feeds the lines to the editor as a command file (no prompts) and returns its output.
-  std::string Edit(const std::string& lines) {
-    std::FILE* file = std::tmpfile();
+  // Feeds the lines to the editor on standard input, as typed at the console, and returns
+  // what it printed.
+  std::string EditWithPrompts(const std::string& lines) {
+    input_path_ = text_test::UniqueTempPath("input");
+    std::FILE* file = std::fopen(input_path_.c_str(), "wb");
     std::fputs(lines.c_str(), file);
-    std::fflush(file);
-    std::rewind(file);
-    command_source = file;
+    std::fclose(file);
+    EXPECT_NE(std::freopen(input_path_.c_str(), "rb", stdin), nullptr);
+    command_source = stdin;
     ::testing::internal::CaptureStdout();
     RunPositionEditor();
     return ::testing::internal::GetCapturedStdout();
   }
+
+  // The same without the prompts, where only the editing counts.
+  std::string Edit(const std::string& lines) {
+    std::string output = EditWithPrompts(lines);
+    for (const char* prompt : {"edit(white): ", "edit(black): "})
+      for (std::size_t at; (at = output.find(prompt)) != std::string::npos;)
+        output.erase(at, std::strlen(prompt));
+    return output;
+  }
+
+  std::string input_path_;
 
   static int Code(int square) { return RootBlock()->board_state.board[square]; }
   static const PlyStatus& Status() { return RootBlock()->ply_status[0]; }
@@ -73,7 +83,11 @@ TEST_F(PositionEditorTest, BuildsAPositionAndInfersOnlyTheRightsItsMenAllow) {
   control_block->game_move_number = 23;
   control_block->moves_since_book = 4;
   RootBlock()->repetition_count = 9;
+  log_stream = std::tmpfile();
   EXPECT_EQ(Edit("#\nKe1\nRa1\nc\nKe8\nend\n"), "");
+  EXPECT_EQ(text_test::ReadWholeStream(log_stream), Diagram());
+  std::fclose(log_stream);
+  log_stream = nullptr;
   for (int square = 0; square < 64; ++square) {
     const int expected = square == E1 ? 3 : square == A1 ? 6 : square == E8 ? -3 : 0;
     EXPECT_EQ(Code(square), expected) << square;
@@ -172,17 +186,9 @@ TEST_F(PositionEditorTest, TheEndOfInputLeavesTheGamePositionAsItWas) {
 }
 
 TEST_F(PositionEditorTest, PromptsAtTheConsoleByEditColour) {
-  const std::string path = text_test::UniqueTempPath("console");
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  std::fputs("c\nblack\nwhite\nend\n", file);
-  std::fclose(file);
-  ASSERT_NE(std::freopen(path.c_str(), "rb", stdin), nullptr);
-  command_source = stdin;
-  ::testing::internal::CaptureStdout();
-  RunPositionEditor();
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "edit(white): edit(black): edit(black): edit(white): ");
-  std::remove(path.c_str());
+  EXPECT_EQ(EditWithPrompts("c\nblack\nwhite\nQueen\nend\n"),
+            "edit(white): edit(black): edit(black): edit(white): unrecognized piece Queen\n"
+            "edit(white): ");
 }
 
 }  // namespace
