@@ -2,9 +2,6 @@
 
 namespace tolvex {
 
-std::FILE* book_bin_stream = nullptr;
-std::FILE* active_books_stream = nullptr;
-
 // No book is read yet: the search always thinks for itself.
 int ChooseBookMove(SmpBlock*, int, int) { return 0; }
 

@@ -1,14 +1,10 @@
 // Choosing a move from the opening book before a search.
 #pragma once
 
-#include <cstdio>
-
+#include "book/book_files.h"
 #include "common/smp_block.h"
 
 namespace tolvex {
-
-extern std::FILE* book_bin_stream;
-extern std::FILE* active_books_stream;
 
 // 1 when a book move was chosen (its line in pv_lines[1]), else 0.
 int ChooseBookMove(SmpBlock* block, int wtm, int root_list_ready);

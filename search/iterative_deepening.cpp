@@ -160,7 +160,7 @@ int SearchIteration(ControlBlock* cb, SmpBlock* block, int wtm) {
     cb->thread_work[0].store(block, std::memory_order_relaxed);
     const int v = RunRootMoveLoop(block, cb->root_window_low, cb->root_window_high, wtm,
                                   4 * cb->search_iteration + 2);
-    cb->noise_passed = block->node_count > static_cast<std::uint64_t>(cb->noise_threshold);
+    cb->noise_passed = block->node_count > static_cast<std::uint64_t>(std::max(cb->noise_threshold, 0));
     if (Stopped(cb)) return v;
     RootMoveEntry& first = cb->root_move_list[0];
     if (v >= cb->root_window_high) {

@@ -11,7 +11,9 @@
 #include "common/control_block.h"
 #include "common/format.h"
 #include "common/game_state.h"
+#include "common/input.h"
 #include "common/print.h"
+#include "common/search_hooks.h"
 #include "search/interior_search.h"
 #include "search/move_ordering.h"
 #include "search/parallel_split.h"
@@ -271,6 +273,7 @@ int RunRootMoveLoop(SmpBlock* block, int alpha, int beta, int wtm, int depth) {
       block->split_mate_threat = 0;
       if (ShareNodeWithIdleThreads(block)) {
         if (SearchStopped(block)) return 0;
+        if (PollPendingInput()) ServiceInputWhileSearching(1);
         const int shared = block->split_best_value;
         if (shared > alpha && shared < beta) {
           alpha = shared;
@@ -304,7 +307,7 @@ int RunRootMoveLoop(SmpBlock* block, int alpha, int beta, int wtm, int depth) {
 
 void AdoptNewRootBest(SmpBlock* block, int value, int beta) {
   ControlBlock* cb = control_block;
-  if (block->node_count > static_cast<std::uint64_t>(cb->noise_threshold)) cb->noise_passed = 1;
+  if (block->node_count > static_cast<std::uint64_t>(std::max(cb->noise_threshold, 0))) cb->noise_passed = 1;
   if (cb->stop_search.load(std::memory_order_relaxed)) return;
   cb->best_move_depth = cb->search_iteration;
   const MoveWord move = block->current_move[1];

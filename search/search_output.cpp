@@ -100,7 +100,7 @@ const char* RenderScoreText(int wtm, int score) {
 void ShowVariationLine(SmpBlock* block, int type, int wtm, std::uint32_t time, int score,
                        PvLine& line) {
   ControlBlock* cb = control_block;
-  if (block->node_count > static_cast<std::uint64_t>(cb->noise_threshold)) cb->noise_passed = 1;
+  if (block->node_count > static_cast<std::uint64_t>(std::max(cb->noise_threshold, 0))) cb->noise_passed = 1;
   int big_untaken = 0;
   for (int i = 0; i < cb->root_move_count; ++i) {
     if ((cb->root_move_list[i].flags & 0xC0) == 0x40) ++big_untaken;
@@ -140,7 +140,9 @@ void ShowVariationLine(SmpBlock* block, int type, int wtm, std::uint32_t time, i
   std::snprintf(cb->pv_text, sizeof(cb->pv_text), "%s", text);
   if (big_untaken > 1 && cb->thread_count > 1) AppendText(text, sizeof(text), " (s=%d)", big_untaken);
 
-  if (cb->noise_passed) {
+  // The driver asks for an iteration's line only when it is worth showing (past the noise
+  // threshold, or a mate, a tablebase line, a solved test position), so type 5 is always shown.
+  if (cb->noise_passed || type == 5) {
     SpinLockGuard guard(cb->output_lock);
     EmitMessage(category, "               ");
     EmitMessage(category, type == 6 ? "%2i   %s%s   " : "%2i-> %s%s   ", cb->search_iteration,

@@ -159,7 +159,6 @@ void BudgetMoveTime(int search_type) {
 
 void WriteStatusLine(SmpBlock* block, int iteration, std::uint32_t elapsed) {
   ControlBlock* cb = control_block;
-  SpinLockGuard guard(cb->output_lock);
   WriteDirect(cb->ponder_search.load(std::memory_order_relaxed) ? "               %2i   %s%7s?  "
                                                                 : "               %2i   %s%7s*  ",
               iteration, FormatSearchTime(elapsed), block->root_progress_text);
@@ -183,6 +182,7 @@ int DecideSearchStop(SmpBlock* block, int at_root) {
 
   if (block->node_count > static_cast<std::uint64_t>(std::max(cb->noise_threshold, 0)) &&
       (cb->display_mask & SHOW_MOVES) && elapsed > cb->next_status_time) {
+    SpinLockGuard guard(cb->output_lock);
     WriteStatusLine(block, cb->search_iteration, static_cast<std::uint32_t>(elapsed));
     WriteDirect("%s(%snps)             \r", block->current_root_san,
                 FormatNodeCount(static_cast<std::uint64_t>(std::max(cb->current_nps, 0))));

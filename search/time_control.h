@@ -16,7 +16,8 @@ int DecideSearchStop(SmpBlock* block, int at_root);
 // reached control without charging; any other mode charges the opponent.
 void ChargeClockAfterMove(int time_used, int side, int mode);
 
-// Writes the periodic status line of the root move being searched.
+// Writes the head of the status line of the root move being searched; the caller holds
+// output_lock.
 void WriteStatusLine(SmpBlock* block, int iteration, std::uint32_t elapsed);
 
 }  // namespace tolvex

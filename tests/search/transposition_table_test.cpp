@@ -230,6 +230,24 @@ TEST_F(HashSizingTest, TranspositionTableSizes) {
   EXPECT_EQ(GetCapturedStdout(), "hash table memory =   96M bytes.\n");
 }
 
+// The largest table the sizing allows (2^31 buckets, 96 GiB) is more than this machine has:
+// the request is refused and the old table stays.
+TEST_F(HashSizingTest, RefusedMemoryKeepsTheOldTable) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator ends the process instead of refusing";
+#endif
+  CaptureStdout();
+  ResizeHashTable(49152);
+  GetCapturedStdout();
+  HashBucket* const before = hash_memory;
+  CaptureStdout();
+  ResizeHashTable(std::int64_t{1} << 40);
+  EXPECT_EQ(GetCapturedStdout(),
+            "malloc() failed, not enough memory.\nhash table memory =   48K bytes.\n");
+  EXPECT_EQ(hash_memory, before);
+  EXPECT_EQ(hash_bucket_count, 1024u);
+}
+
 TEST_F(HashSizingTest, PawnTableSizes) {
   CaptureStdout();
   ResizePawnHashTable(16384);
