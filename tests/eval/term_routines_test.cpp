@@ -184,7 +184,17 @@ TEST(PieceTerms, EdgeCases) {
              RateSliderMobility);
   ExpectTerm({{"rook on the open e-file, three open files", "6k1/pppp3p/8/8/8/8/PPPP3P/4RK2 w - - 0 1", 20}},
              RateRooks);
-  ExpectTerm({{"knight outpost on e5", "4k3/8/8/4N3/3P4/8/8/4K3 w - - 0 1", 24}}, RateKnights);
+  ExpectTerm({{"knight outpost on e5", "4k3/8/8/4N3/3P4/8/8/4K3 w - - 0 1", 24},
+              {"black knight outpost on d4, mirrored", "4k3/8/8/4p3/3n4/8/8/4K3 w - - 0 1", -24}},
+             RateKnights);
+  ExpectTerm({{"white bishop trapped on a7", "4k3/B7/1p6/8/8/8/8/4K3 w - - 0 1", -174},
+              {"black bishop trapped on h2", "4k3/8/8/8/8/6P1/7b/4K3 w - - 0 1", 174}},
+             RateBishops);
+  ExpectTerm({{"queen offside on a4 against a king-side king", "6k1/8/8/8/Q7/8/PPPPP3/4K3 w - - 0 1", -30}},
+             RateQueens);
+  ExpectTerm({{"d2 pawn blocked by a bishop on d3",
+               "rnbqkbnr/pppppppp/8/8/8/3B4/PPPPPPPP/RN1QKBNR w KQkq - 0 1", -12}},
+             RateCombinedTerms);
 }
 
 TEST(PieceTerms, QueenDefendsItsKingWithoutAttacking) {
