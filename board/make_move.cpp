@@ -1,5 +1,7 @@
 #include "board/make_move.h"
 
+#include <cstring>
+
 #include "board/board_access.h"
 #include "board/lookup_tables.h"
 #include "common/piece_values.h"
@@ -54,15 +56,16 @@ void ApplyFor(MoveWord move, SmpBlock* block, int ply) {
   constexpr int E = !W;
   constexpr int sign = W ? 1 : -1;
   BoardState& b = block->board_state;
-  // Work on a local copy: byte updates of a just-stored status word stall store forwarding.
-  PlyStatus s = block->ply_status[ply];
+  PlyStatus& s = block->ply_status[ply + 1];
+  std::memcpy(&s, &block->ply_status[ply], sizeof(PlyStatus));
   block->hash_key_before[ply] = b.hash_key;
   block->pawn_hash_key_before[ply] = b.pawn_hash_key;
   if (s.enpassant_square) {
     b.hash_key ^= key_enpassant[s.enpassant_square];
     s.enpassant_square = 0;
   }
-  ++s.fifty_move_count;
+  // Saturates: a one-byte count must not wrap to 0 in a long reversible stretch.
+  if (s.fifty_move_count < 255) ++s.fifty_move_count;
   const int from = MoveFrom(move), to = MoveTo(move), piece = MovePiece(move), promote = MovePromote(move);
   int captured = MoveCaptured(move);
 
@@ -169,7 +172,6 @@ void ApplyFor(MoveWord move, SmpBlock* block, int ply) {
     }
     b.material_evaluation += sign * MaterialValueOfCode(captured);
   }
-  block->ply_status[ply + 1] = s;
 }
 
 template <int W, int code>

@@ -50,12 +50,15 @@ inline int CapturedCode(const BoardState& b, int to) {
   return code < 0 ? -code : code;
 }
 
-template <int W>
+// Quiet targets are empty squares: their captured field is known to be 0.
+template <int W, bool Quiet = false>
 inline MoveWord* EmitTargets(const BoardState& b, int from, int piece, Bitboard targets, MoveWord* list) {
+  const MoveWord base = ComposeMove(from, 0, piece);
   while (targets) {
     const int to = NextSquare<W>(targets);
     targets = WithoutSquare<W>(targets, to);
-    *list++ = ComposeMove(from, to, piece, CapturedCode(b, to));
+    *list++ = base | (static_cast<MoveWord>(to) << 6) |
+              (Quiet ? 0 : static_cast<MoveWord>(CapturedCode(b, to)) << 15);
   }
   return list;
 }
@@ -72,13 +75,13 @@ inline Bitboard Reach(int piece, int from, Bitboard occupied) {
 }
 
 // Every man of one kind onto the squares of mask, pieces and targets in scanning order.
-template <int W, int Piece>
+template <int W, int Piece, bool Quiet>
 inline MoveWord* EmitPieceMoves(const BoardState& b, Bitboard men, Bitboard mask, MoveWord* list) {
   const Bitboard occupied = b.white_occupied | b.black_occupied;
   while (men) {
     const int from = NextSquare<W>(men);
     men = WithoutSquare<W>(men, from);
-    list = EmitTargets<W>(b, from, Piece, Reach<W>(Piece, from, occupied) & mask, list);
+    list = EmitTargets<W, Quiet>(b, from, Piece, Reach<W>(Piece, from, occupied) & mask, list);
   }
   return list;
 }
@@ -112,10 +115,10 @@ MoveWord* Captures(SmpBlock* block, int ply, MoveWord* list) {
   const BoardState& b = block->board_state;
   const Bitboard enemy = S::Enemy(b);
   const Bitboard empty = ~(b.white_occupied | b.black_occupied);
-  list = EmitPieceMoves<W, PIECE_KNIGHT>(b, S::Knights(b), enemy, list);
-  list = EmitPieceMoves<W, PIECE_BISHOP>(b, S::Bishops(b), enemy, list);
-  list = EmitPieceMoves<W, PIECE_ROOK>(b, S::Rooks(b), enemy, list);
-  list = EmitPieceMoves<W, PIECE_QUEEN>(b, S::Queens(b), enemy, list);
+  list = EmitPieceMoves<W, PIECE_KNIGHT, false>(b, S::Knights(b), enemy, list);
+  list = EmitPieceMoves<W, PIECE_BISHOP, false>(b, S::Bishops(b), enemy, list);
+  list = EmitPieceMoves<W, PIECE_ROOK, false>(b, S::Rooks(b), enemy, list);
+  list = EmitPieceMoves<W, PIECE_QUEEN, false>(b, S::Queens(b), enemy, list);
   const int king = S::King(b);
   if (king >= 0) list = EmitTargets<W>(b, king, PIECE_KING, king_reach[king] & enemy, list);
   const Bitboard pawns = S::Pawns(b);
@@ -150,12 +153,12 @@ MoveWord* Quiets(SmpBlock* block, int ply, MoveWord* list) {
   const BoardState& b = block->board_state;
   const Bitboard empty = ~(b.white_occupied | b.black_occupied);
   list = CastlingMoves<W>(block, ply, list);
-  list = EmitPieceMoves<W, PIECE_KNIGHT>(b, S::Knights(b), empty, list);
-  list = EmitPieceMoves<W, PIECE_BISHOP>(b, S::Bishops(b), empty, list);
-  list = EmitPieceMoves<W, PIECE_ROOK>(b, S::Rooks(b), empty, list);
-  list = EmitPieceMoves<W, PIECE_QUEEN>(b, S::Queens(b), empty, list);
+  list = EmitPieceMoves<W, PIECE_KNIGHT, true>(b, S::Knights(b), empty, list);
+  list = EmitPieceMoves<W, PIECE_BISHOP, true>(b, S::Bishops(b), empty, list);
+  list = EmitPieceMoves<W, PIECE_ROOK, true>(b, S::Rooks(b), empty, list);
+  list = EmitPieceMoves<W, PIECE_QUEEN, true>(b, S::Queens(b), empty, list);
   const int king = S::King(b);
-  if (king >= 0) list = EmitTargets<W>(b, king, PIECE_KING, king_reach[king] & empty, list);
+  if (king >= 0) list = EmitTargets<W, true>(b, king, PIECE_KING, king_reach[king] & empty, list);
   const Bitboard pawns = S::Pawns(b);
   const Bitboard double_pushes = S::Forward(S::Forward(pawns & S::kSecond, 1) & empty, 1) & empty;
   list = EmitPawnTargets<W>(b, double_pushes, 2 * S::kPush, nullptr, 0, 0, list);

@@ -27,6 +27,7 @@ void RenderBoardDiagram(std::FILE* stream, BoardState position) {
     std::fprintf(stream, "|\n%s", rule);
   }
   std::fprintf(stream, "         a   b   c   d   e   f   g   h\n\n");
+  std::fflush(stream);
 }
 
 }  // namespace tolvex

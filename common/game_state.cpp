@@ -54,6 +54,10 @@ int depth_limit = 0;
 int node_limit = 0;
 std::int32_t root_move_filter = 0;
 int usage_percent = 0;
+MoveWord solution_moves[MAX_SOLUTIONS] = {};
+int solution_count = 0;
+int solutions_avoid = 0;
+int trace_depth = 0;
 
 int drawscore = 1;
 int resign_threshold = 9;

@@ -69,6 +69,12 @@ extern int depth_limit;
 extern int node_limit;
 extern std::int32_t root_move_filter;
 extern int usage_percent;
+// Test suites: the solution moves of the position being searched.
+constexpr int MAX_SOLUTIONS = 10;
+extern MoveWord solution_moves[MAX_SOLUTIONS];
+extern int solution_count;
+extern int solutions_avoid;
+extern int trace_depth;
 
 // Draws and resignation.
 extern int drawscore;

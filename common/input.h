@@ -1,12 +1,38 @@
 // Line input, declared here so that lower rooms can read lines; defined by the frame.
 #pragma once
 
+#include <cstdio>
+
 namespace tolvex {
 
-// Places the next whole line (no newline) in destination, emptied first. Returns 1 for a
-// line, 0 when no whole line is available yet (polling only), -1 at the end of input.
+// Command files ("input", the rc file) may open further files up to this depth.
+constexpr int COMMAND_FILE_DEPTH = 16;
+
+// Places the next whole line (no newline) in destination, which holds COMMAND_LINE_SIZE
+// bytes and is emptied first. Returns 1 for a line, 0 when no whole line is available yet
+// (polling only), -1 at the end of input (waiting only). A line too long for the
+// destination is cut there and the rest of it is dropped; a file's last line without a
+// newline is a line of its own. The end of a nested command file resumes the file that
+// opened it; the end of the outermost one is reported once as the end of input.
 int TakeInputLine(char* destination, int wait);
+// Appends what the current input stream has (at most 512 bytes); false at its end.
+bool RefillInputBuffer();
 // 0 when no input is waiting, else nonzero.
 int PollPendingInput();
+
+// Makes an open file the input stream until it ends or "exit" closes it. shell_allowed
+// says whether its lines may reach the shell escape. Returns 1, or 0 when the files
+// already nest COMMAND_FILE_DEPTH deep: the stream is then closed and an error printed.
+int PushCommandStream(std::FILE* stream, int shell_allowed);
+// The "input" command: 1 opened, 0 the file cannot be opened (nothing printed), -1 too
+// deep (error printed).
+int OpenCommandFile(const char* name);
+// The "exit" command: closes the file being read and drops its pending text; reading goes
+// back to the source that opened it. Nothing happens while standard input is read.
+void CloseCommandFile();
+int ReadingStandardInput();
+// 1 when line is the line just taken from standard input or an "input" file; lines that
+// commands build or read from other files never reach the shell. Clears the permission.
+int TakeShellPermission(const char* line);
 
 }  // namespace tolvex

@@ -3,7 +3,25 @@
 
 namespace tolvex {
 
+// Half-moves beyond this index are never recorded, so no move number can grow the file
+// without bound.
+constexpr int GAME_RECORD_LIMIT = 1 << 20;
+
+// The index of the record of the half-move by side wtm at move number move_number.
+constexpr long GameRecordIndex(int move_number, int wtm) { return 2L * move_number - wtm - 1; }
+
+// The lowest number, from the one after the last handed out, for which neither
+// "log.%03d" nor "game.%03d" exists in logpath; no existing file is ever reused.
 int ChooseLogFileNumber();
+// Closes the current pair and opens the next numbered log and game history files; a game
+// history file that cannot be created ends the process with exit code 1.
+void OpenNextGameFiles();
+// Writes the 10-byte record "%9s\n" of half-move index; false when there is no file or
+// the index is out of range.
+bool WriteGameRecord(long index, const char* text);
+// Reads the word of record index into word (size bytes); false for a record that was
+// never written.
+bool ReadGameRecord(long index, char* word, int size);
 void TogglePassRecord();
 void StartFreshGame();
 

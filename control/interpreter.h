@@ -15,4 +15,20 @@ int InterpretCommand(SmpBlock* root);
 int TallySlashCharacters(const char* text);
 int TestKeywordAbbreviation(const char* keyword, const char* typed);
 
+// Puts line into command_line (cut at its bound, a trailing newline dropped) and runs it
+// through the interpreter; the result of the inner command is returned for callers that
+// want it. command_words is overwritten: copy what is still needed first.
+int RunCommandLine(SmpBlock* root, const char* line);
+
+// The keyword that word 0 (with word 1 for the "create" line) selects: the keyword text,
+// "create" for a book-creation line, "FEN" for a line that begins with a FEN placement,
+// nullptr for no command.
+const char* MatchCommandKeyword(const char* word0, const char* word1);
+
+// How many InterpretCommand calls are active right now (0 between lines).
+int InterpreterDepth();
+
+// A search for the engine's move or on the opponent's time is running.
+int SearchIsRunning();
+
 }  // namespace tolvex

@@ -1,7 +1,201 @@
 #include "control/startup.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "board/lookup_tables.h"
+#include "board/position_setup.h"
+#include "book/book_files.h"
+#include "book/book_settings.h"
+#include "common/control_block.h"
+#include "common/game_state.h"
+#include "common/input.h"
+#include "common/numa_layout.h"
+#include "common/print.h"
+#include "common/words.h"
+#include "control/game_files.h"
+#include "control/game_loop.h"
+#include "control/interpreter.h"
+#include "platform/page_memory.h"
+
 namespace tolvex {
 
-int Main(int, char**) { return 0; }
+namespace {
+
+char command_word_storage[COMMAND_WORD_COUNT][COMMAND_WORD_SIZE];
+
+void CopyEnvironment(const char* variable, char* destination) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr) std::snprintf(destination, PATH_SIZE, "%s", value);
+}
+
+SmpBlock* AllocateRootBlock() {
+  auto* memory = static_cast<unsigned char*>(AllocatePages(sizeof(SmpBlock) + 127));
+  const auto address = reinterpret_cast<std::uintptr_t>(memory);
+  auto* block = new (memory + ((128 - address % 128) % 128)) SmpBlock();
+  block->in_use = 1;
+  block->stop_requested = 0;
+  block->split_ply = 1;
+  block->active_helpers = 0;
+  block->owner_thread = 0;
+  return block;
+}
+
+void AllocateCommandWords() {
+  for (int i = 0; i < COMMAND_WORD_COUNT; ++i) {
+    command_word_storage[i][0] = 0;
+    command_words[i] = command_word_storage[i];
+  }
+}
+
+bool ContainsPathOrLog(const char* line) {
+  return std::strstr(line, "path") != nullptr || std::strstr(line, "log") != nullptr;
+}
+
+int RunStartupLine(const char* line, const char* unknown_format) {
+  std::snprintf(command_line, COMMAND_LINE_SIZE, "%s", line);
+  const int result = InterpretCommand(RootBlock());
+  if (result == CMD_NOT_COMMAND) WriteDirect(unknown_format, line);
+  return result;
+}
+
+void RunArgumentPass(int argc, char** argv, bool before_startup) {
+  for (int i = 1; i < argc; ++i) {
+    const char* word = argv[i];
+    const bool early = ContainsPathOrLog(word) && RunsBeforeStartup(word);
+    bool runs;
+    if (before_startup)
+      runs = early;
+    else
+      runs = std::strcmp(word, "c") != 0 && !(early && std::strstr(word, "path") != nullptr);
+    if (runs) RunStartupLine(word, "ERROR \"%s\" is unknown command-line option\n");
+  }
+  display_board_state = RootBlock()->board_state;
+}
+
+void RunRcPass(bool before_startup) {
+  char name[PATH_SIZE + 16];
+  std::snprintf(name, sizeof(name), "%s/tolvex.rc", rcfile_path);
+  std::FILE* rc = std::fopen(name, "r");
+  if (rc != nullptr && PushCommandStream(rc, 0)) {
+    char line[COMMAND_LINE_SIZE];
+    while (TakeInputLine(line, 1) > 0) {
+      const bool early = std::strstr(line, "path") != nullptr && RunsBeforeStartup(line);
+      if (early != before_startup) continue;
+      RunStartupLine(line, "ERROR \"%s\" is unknown rc-file option\n");
+      if (ReadingStandardInput()) break;
+    }
+  }
+  // The game begins at the console, whatever a start-up line opened.
+  if (!before_startup)
+    while (!ReadingStandardInput()) CloseCommandFile();
+}
+
+void RememberGameDefaults() {
+  saved_book_width = book_width;
+  saved_kibitz_level = kibitz_level;
+  saved_ics_channel = ics_channel;
+  saved_resign_threshold = resign_threshold;
+  saved_resign_streak_needed = resign_streak_needed;
+  saved_draw_offer_count = draw_offer_count;
+  saved_learning_flags = learning_flags;
+  saved_accept_draws = draw_accept_enabled;
+  new_game_pending = 0;
+}
+
+void LoadDefaultPersonality() {
+  std::FILE* personality = std::fopen("tolvex.prs", "r");
+  if (personality == nullptr) return;
+  std::fclose(personality);
+  EmitMessage(SHOW_ALWAYS, "using default personality file \"tolvex.prs\"\n");
+  std::snprintf(command_line, COMMAND_LINE_SIZE, "%s", "personality load tolvex.prs");
+  InterpretCommand(RootBlock());
+}
+
+void SetControlDefaults() {
+  SmpBlock* root = RootBlock();
+  new (control_block) ControlBlock();
+  ControlBlock* control = control_block;
+  control->block_table[0] = root;
+  control->target_time = 100;
+  control->time_check_interval = 1000000;
+  control->current_nps = 1000000;
+  control->display_mask = 0xcff;
+  control->thread_count = 0;
+  control->smp_min_depth_percent = 40;
+  control->smp_group_limit = 4;
+  control->smp_root_split = 1;
+  control->noise_threshold = 200000;
+  control->control_moves = 60;
+  control->control_time = 180000;
+  control->own_clock = 180000;
+  control->opponent_clock = 180000;
+  control->moves_to_control = 60;
+  control->secondary_control_moves = 30;
+  control->secondary_control_time = 90000;
+  control->game_move_number = 1;
+}
+
+}  // namespace
+
+bool RunsBeforeStartup(const char* line) {
+  static WordBuffers words;
+  const char* delimiters = TallySlashCharacters(line) >= 7 ? " \t;=" : " \t;=/";
+  BreakLineIntoWords(line, delimiters, words.words);
+  const char* keyword = MatchCommandKeyword(words.words[0], words.words[1]);
+  if (keyword == nullptr) return false;
+  for (const char* early : {"log", "logpath", "perspath", "bookpath", "tbpath"})
+    if (std::strcmp(keyword, early) == 0) return true;
+  return false;
+}
+
+void PrepareEngineAtStartup() {
+  SetControlDefaults();
+  BuildBoardTables();
+  SmpBlock* root = RootBlock();
+  root->split_point_lock = 0;
+  SetUpStartPosition(&root->ply_status[0]);
+  ClearKillersAndRepetitions();
+  root->ply_list_start[1] = root->move_store;
+  root->ply_list_start[2] = root->move_store;
+  OpenBookFilesAtStartup();
+  OpenNextGameFiles();
+  // The hash tables, thread 0's split blocks and the derived evaluation tables come with
+  // the search and the evaluation.
+  control_block->threads_ready += 1;
+}
+
+int Main(int argc, char** argv) {
+  const char* book_directory = std::getenv("TOLVEX_BOOK_PATH");
+  DiscoverNumaNodes();
+  control_block = new (AllocatePages(sizeof(ControlBlock))) ControlBlock();
+  if (book_directory != nullptr) std::snprintf(bookpath, PATH_SIZE, "%s", book_directory);
+  CopyEnvironment("TOLVEX_LOG_PATH", logpath);
+  CopyEnvironment("TOLVEX_TB_PATH", tbpath);
+  CopyEnvironment("TOLVEX_RC_PATH", rcfile_path);
+  if (std::getenv("TOLVEX_XBOARD") != nullptr || (argc > 1 && std::strcmp(argv[1], "xboard") == 0)) {
+    WriteDirect("feature done=0\n");
+    features_sent = 0;
+  }
+  control_block->block_table[0] = AllocateRootBlock();
+  command_source = stdin;
+  AllocateCommandWords();
+  RunArgumentPass(argc, argv, true);
+  RunRcPass(true);
+  PrepareEngineAtStartup();
+  RunArgumentPass(argc, argv, false);
+  game_has_moves = 0;
+  RunRcPass(false);
+  const int cpus = control_block->thread_count > 1 ? control_block->thread_count : 1;
+  EmitMessage(SHOW_GENERAL, "\nTolvex v%s (%d cpus)\n\n", version_text, cpus);
+  if (ics_mode) WriteDirect("*whisper Hello from Tolvex v%s! (%d cpus)\n", version_text, cpus);
+  RememberGameDefaults();
+  LoadDefaultPersonality();
+  RunGameLoop();
+  return 0;
+}
 
 }  // namespace tolvex

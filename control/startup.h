@@ -4,5 +4,11 @@
 namespace tolvex {
 
 int Main(int argc, char** argv);
+// Defaults, tables, the start position, the book and game files; ends the process with
+// exit code 1 when the game history file cannot be created.
+void PrepareEngineAtStartup();
+// Whether a command-line word or rc line runs before start-up: only the directory commands
+// and "log" do, and only when the line names a path or a log.
+bool RunsBeforeStartup(const char* line);
 
 }  // namespace tolvex

@@ -54,6 +54,15 @@ TEST_F(BoardTest, CastlingMovesTheRookAndFoldsBothRights) {
   EXPECT_EQ(b->board_state.board[H1], PIECE_ROOK);
 }
 
+TEST_F(BoardTest, FiftyMoveCountSaturatesInsteadOfWrapping) {
+  SmpBlock* b = Fen("4k3/8/8/8/8/8/8/4K3 w - -");
+  b->ply_status[1].fifty_move_count = 255;
+  const MoveWord step = ComposeMove(E1, D1, PIECE_KING);
+  ApplyMove(step, b, 1, 1);
+  EXPECT_EQ(b->ply_status[2].fifty_move_count, 255);
+  RetractMove(step, b, 1, 1);
+}
+
 TEST_F(BoardTest, CapturedCornerRookLosesItsRight) {
   SmpBlock* b = Fen("4k2r/8/8/8/8/8/8/4K2R w Kk -");
   const std::uint64_t key = b->board_state.hash_key;

@@ -1,0 +1,12 @@
+// Calls from the search and the tools up into the program frame, which defines them.
+#pragma once
+
+namespace tolvex {
+
+// Thread 0 hands waiting input to the frame at a time check; ply is for the status display.
+void ServiceInputWhileSearching(int ply);
+
+// Begins a new game (the frame's game files routine).
+void StartFreshGame();
+
+}  // namespace tolvex

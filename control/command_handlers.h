@@ -1,0 +1,38 @@
+// The command handlers the interpreter's keyword table dispatches to. Each reads
+// command_words / command_word_count as the interpreter left them and returns a result code.
+#pragma once
+
+#include "common/smp_block.h"
+
+namespace tolvex {
+
+// Keywords of command groups still to come: one line on standard output, never a move.
+int HandleNotAvailable(SmpBlock* root);
+
+// Game and position commands.
+int HandleNew(SmpBlock* root);
+int HandleWhite(SmpBlock* root);
+int HandleBlack(SmpBlock* root);
+int HandleGo(SmpBlock* root);
+int HandlePlayOther(SmpBlock* root);
+int HandleForce(SmpBlock* root);
+int HandleReset(SmpBlock* root);
+int HandleUndo(SmpBlock* root);
+int HandleRemove(SmpBlock* root);
+int HandleSetBoard(SmpBlock* root);
+int HandleFenLine(SmpBlock* root);
+int HandleEdit(SmpBlock* root);
+int HandleFlip(SmpBlock* root);
+int HandleFlop(SmpBlock* root);
+int HandleWild(SmpBlock* root);
+int HandleSavePosition(SmpBlock* root);
+int HandleSearch(SmpBlock* root);
+int HandleHistory(SmpBlock* root);
+int HandleMoveNumber(SmpBlock* root);
+int HandleEnd(SmpBlock* root);
+int HandleExit(SmpBlock* root);
+
+// Tools.
+int HandlePerft(SmpBlock* root);
+
+}  // namespace tolvex

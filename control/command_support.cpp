@@ -1,0 +1,50 @@
+#include "control/command_support.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/position_setup.h"
+#include "common/control_block.h"
+#include "common/game_state.h"
+
+namespace tolvex {
+
+int WordToInteger(const char* word) {
+  const long value = std::strtol(word, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+void CopyBounded(char* destination, std::size_t size, const char* text) {
+  if (size == 0) return;
+  const std::size_t length = strnlen(text, size - 1);
+  std::memmove(destination, text, length);
+  destination[length] = 0;
+}
+
+void ClearPonderState() {
+  ponder_move = 0;
+  previous_pv.pathl = 0;
+  previous_pv.path_depth = 0;
+}
+
+void DropForeignEnPassant(SmpBlock* root) {
+  PlyStatus& status = root->ply_status[0];
+  if (status.enpassant_square == 0) return;
+  const int usable_rank = game_wtm ? 5 : 2;
+  if (RankOf(status.enpassant_square) == usable_rank) return;
+  status.enpassant_square = 0;
+  RederiveBoardState(&status);
+}
+
+void RecountMovesToControl() {
+  ControlBlock& control = *control_block;
+  control.moves_to_control = control.control_moves - control.game_move_number + 1;
+  if (control.secondary_control_moves > 0) {
+    while (control.moves_to_control <= 0) control.moves_to_control += control.secondary_control_moves;
+  }
+}
+
+}  // namespace tolvex

@@ -1,0 +1,26 @@
+// Small helpers shared by the command handlers.
+#pragma once
+
+#include <cstddef>
+
+#include "common/smp_block.h"
+
+namespace tolvex {
+
+// The decimal value of a word as strtol reads it, clamped to the int range (0 for no digits).
+int WordToInteger(const char* word);
+
+// Copies text into a buffer of size bytes, cut to fit and always terminated.
+void CopyBounded(char* destination, std::size_t size, const char* text);
+
+// Forgets the predicted reply and the remembered principal variation.
+void ClearPonderState();
+
+// After a pass: an en passant square the new side to move cannot use (it was made for the
+// other side) is dropped, and the position key with it.
+void DropForeignEnPassant(SmpBlock* root);
+
+// Moves left to the next time control from the current move number, as after a take-back.
+void RecountMovesToControl();
+
+}  // namespace tolvex

@@ -1,0 +1,194 @@
+// Setting up positions: FEN, the editor, the mirror images, the one variant, and the FEN
+// writer that records every set-up as the game's start.
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "board/position_audit.h"
+#include "board/position_setup.h"
+#include "common/control_block.h"
+#include "common/game_state.h"
+#include "common/print.h"
+#include "common/words.h"
+#include "control/command_handlers.h"
+#include "control/command_support.h"
+#include "control/game_files.h"
+#include "control/interpreter.h"
+
+namespace tolvex {
+
+namespace {
+
+// A FEN as written here: placement (at most 71), side, castling, en passant: under 90.
+constexpr int FEN_TEXT_SIZE = 100;
+
+// Keeps a castling right only while its king and rook stand on their home squares, so
+// that a mirrored or edited position never offers a castling the board cannot make.
+void DropUnbackedCastlingRights(PlyStatus& status, const BoardState& board) {
+  const auto& squares = board.board;
+  if (status.white_castling < 0 || squares[E1] != PIECE_KING) status.white_castling = 0;
+  if (status.black_castling < 0 || squares[E8] != -PIECE_KING) status.black_castling = 0;
+  if (squares[H1] != PIECE_ROOK) status.white_castling &= ~1;
+  if (squares[A1] != PIECE_ROOK) status.white_castling &= ~2;
+  if (squares[H8] != -PIECE_ROOK) status.black_castling &= ~1;
+  if (squares[A8] != -PIECE_ROOK) status.black_castling &= ~2;
+}
+
+// After every set-up: move 1, a pass record when black is to move, and the position
+// recorded as the game's start.
+void FinishSetUp(SmpBlock* root, bool from_editor) {
+  control_block->game_move_number = 1;
+  if (game_wtm == 0) {
+    game_wtm = 1;
+    TogglePassRecord();
+  }
+  ClearPonderState();
+  if (!from_editor) game_finished = 0;
+  RunCommandLine(root, "savepos *");
+}
+
+void LoadFenWords(SmpBlock* root, int first_word) {
+  command_word_count = BreakLineIntoWords(command_line, " \t;=", command_words);
+  const int count = command_word_count > first_word ? command_word_count - first_word : 0;
+  LoadPositionFromFen(&root->ply_status[0], count, command_words + first_word, 0);
+  FinishSetUp(root, false);
+}
+
+char PieceLetter(int code) {
+  constexpr char letters[] = " PNK BRQ";
+  const int kind = code < 0 ? -code : code;
+  if (kind == 0 || kind == 4 || kind > 7) return 0;
+  const char letter = letters[kind];
+  return code < 0 ? static_cast<char>(letter - 'A' + 'a') : letter;
+}
+
+void WriteFen(const SmpBlock* root, char* fen) {
+  const BoardState& position = root->board_state;
+  const PlyStatus& status = root->ply_status[0];
+  char* out = fen;
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      const char letter = PieceLetter(position.board[rank * 8 + file]);
+      if (letter == 0) {
+        ++empty;
+        continue;
+      }
+      if (empty) *out++ = static_cast<char>('0' + empty);
+      empty = 0;
+      *out++ = letter;
+    }
+    if (empty) *out++ = static_cast<char>('0' + empty);
+    if (rank > 0) *out++ = '/';
+  }
+  *out = 0;
+  std::strcat(fen, game_wtm ? " w " : " b ");
+  const int white = status.white_castling > 0 ? status.white_castling : 0;
+  const int black = status.black_castling > 0 ? status.black_castling : 0;
+  if (white & 1) std::strcat(fen, "K");
+  if (white & 2) std::strcat(fen, "Q");
+  if (black & 1) std::strcat(fen, "k");
+  if (black & 2) std::strcat(fen, "q");
+  if (white == 0 && black == 0) std::strcat(fen, "-");
+  if (status.enpassant_square > 0 && status.enpassant_square < 64) {
+    const int square = status.enpassant_square;
+    const char field[4] = {' ', static_cast<char>('a' + FileOf(square)),
+                           static_cast<char>('1' + RankOf(square)), 0};
+    std::strcat(fen, field);
+  }
+}
+
+// The editor may stop at the end of its input without rebuilding the position; whatever
+// it left must be a position every routine can trust.
+void SettleEditedPosition(SmpBlock* root) {
+  PlyStatus& status = root->ply_status[0];
+  if (status.enpassant_square != 0) status.enpassant_square = 0;
+  DropUnbackedCastlingRights(status, root->board_state);
+  RederiveBoardState(&status);
+  if (ReportSetUpFaults(&root->board_state)) {
+    SetUpStartPosition(&status);
+    EmitMessage(SHOW_ALWAYS, "Illegal position, using normal initial chess position\n");
+  }
+}
+
+}  // namespace
+
+int HandleSetBoard(SmpBlock* root) {
+  LoadFenWords(root, 1);
+  return CMD_DONE;
+}
+
+int HandleFenLine(SmpBlock* root) {
+  LoadFenWords(root, 0);
+  return CMD_DONE;
+}
+
+int HandleEdit(SmpBlock* root) {
+  RunPositionEditor();
+  SettleEditedPosition(root);
+  FinishSetUp(root, true);
+  return CMD_DONE;
+}
+
+int HandleFlip(SmpBlock* root) {
+  BoardState& position = root->board_state;
+  PlyStatus& status = root->ply_status[0];
+  const BoardState before = position;
+  for (int square = 0; square < 64; ++square)
+    position.board[square] = static_cast<std::int8_t>(-before.board[square ^ 56]);
+  std::swap(status.white_castling, status.black_castling);
+  if (status.enpassant_square != 0)
+    status.enpassant_square = static_cast<std::int8_t>(status.enpassant_square ^ 56);
+  game_wtm = 1 - game_wtm;
+  DropUnbackedCastlingRights(status, position);
+  RederiveBoardState(&status);
+  return CMD_DONE;
+}
+
+int HandleFlop(SmpBlock* root) {
+  BoardState& position = root->board_state;
+  PlyStatus& status = root->ply_status[0];
+  const BoardState before = position;
+  for (int square = 0; square < 64; ++square) position.board[square] = before.board[square ^ 7];
+  if (status.enpassant_square != 0)
+    status.enpassant_square = static_cast<std::int8_t>(status.enpassant_square ^ 7);
+  DropUnbackedCastlingRights(status, position);
+  RederiveBoardState(&status);
+  return CMD_DONE;
+}
+
+int HandleWild(SmpBlock* root) {
+  if (command_word_count < 2) {
+    WriteDirect("usage:  wild <value>\n");
+  } else if (WordToInteger(command_words[1]) == 7) {
+    RunCommandLine(root, "setboard 4k/5ppp/////PPP/3K/ w");
+  } else {
+    EmitMessage(SHOW_ALWAYS, "sorry, only wild7 implemented at present\n");
+  }
+  return CMD_DONE;
+}
+
+int HandleSavePosition(SmpBlock* root) {
+  // The file name keeps its '/' and ';'.
+  command_word_count = BreakLineIntoWords(command_line, " \t=", command_words);
+  char fen[FEN_TEXT_SIZE];
+  WriteFen(root, fen);
+  if (command_word_count < 2) {
+    WriteDirect("setboard %s\n", fen);
+  } else if (std::strcmp(command_words[1], "*") == 0) {
+    CopyBounded(start_fen, sizeof(start_fen), fen);
+    return CMD_DONE;
+  } else {
+    std::FILE* file = std::fopen(command_words[1], "wb");
+    if (file == nullptr) {
+      EmitMessage(SHOW_ALWAYS, "unable to open %s for write.\n", command_words[1]);
+      return CMD_DONE;
+    }
+    std::fprintf(file, "setboard %s\nexit\n", fen);
+    std::fclose(file);
+  }
+  EmitMessage(SHOW_GENERAL, "FEN save complete.\n");
+  return CMD_DONE;
+}
+
+}  // namespace tolvex

@@ -1,0 +1,151 @@
+#include "control/game_files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "board/position_setup.h"
+#include "book/book_files.h"
+#include "book/book_settings.h"
+#include "common/control_block.h"
+#include "common/game_state.h"
+#include "common/print.h"
+
+namespace tolvex {
+
+namespace {
+
+constexpr int RECORD_SIZE = 10;
+
+bool FileExists(const char* name) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(name, error));
+}
+
+void CloseStream(std::FILE*& stream) {
+  if (stream != nullptr) std::fclose(stream);
+  stream = nullptr;
+}
+
+}  // namespace
+
+int ChooseLogFileNumber() {
+  int number = log_number > 0 ? log_number : 1;
+  char log_name[PATH_SIZE + 32];
+  char game_name[PATH_SIZE + 32];
+  for (;; ++number) {
+    std::snprintf(log_name, sizeof(log_name), "%s/log.%03d", logpath, number);
+    std::snprintf(game_name, sizeof(game_name), "%s/game.%03d", logpath, number);
+    if (!FileExists(log_name) && !FileExists(game_name)) break;
+  }
+  log_number = number + 1;
+  return number;
+}
+
+void OpenNextGameFiles() {
+  CloseStream(log_stream);
+  CloseStream(game_history_stream);
+  const int number = ChooseLogFileNumber();
+  std::snprintf(log_file_name, sizeof(log_file_name), "%s/log.%03d", logpath, number);
+  std::snprintf(game_file_name, sizeof(game_file_name), "%s/game.%03d", logpath, number);
+  // Exclusive creation: a file that appeared since the test is never truncated.
+  log_stream = std::fopen(log_file_name, "wx");
+  game_history_stream = std::fopen(game_file_name, "w+x");
+  if (game_history_stream == nullptr) {
+    WriteDirect("ERROR, unable to open game history file, exiting\n");
+    control_block->stop_search = 1;
+    control_block->threads_exit = 1;
+    std::exit(1);
+  }
+}
+
+bool WriteGameRecord(long index, const char* text) {
+  if (game_history_stream == nullptr || index < 0 || index >= GAME_RECORD_LIMIT) return false;
+  if (std::fseek(game_history_stream, index * RECORD_SIZE, SEEK_SET) != 0) return false;
+  std::fprintf(game_history_stream, "%9.9s\n", text);
+  std::fflush(game_history_stream);
+  return true;
+}
+
+bool ReadGameRecord(long index, char* word, int size) {
+  word[0] = 0;
+  if (game_history_stream == nullptr || index < 0 || index >= GAME_RECORD_LIMIT || size < 2) return false;
+  char record[RECORD_SIZE + 1];
+  if (std::fseek(game_history_stream, index * RECORD_SIZE, SEEK_SET) != 0) return false;
+  const std::size_t count = std::fread(record, 1, RECORD_SIZE, game_history_stream);
+  record[count] = 0;
+  // A record past the end, or the hole a jump in move numbers leaves, holds no word.
+  const char* start = record + std::strspn(record, " \n");
+  const std::size_t length = std::strcspn(start, " \n");
+  if (length == 0) return false;
+  const std::size_t kept = length < static_cast<std::size_t>(size - 1) ? length : static_cast<std::size_t>(size - 1);
+  std::memcpy(word, start, kept);
+  word[kept] = 0;
+  return true;
+}
+
+void TogglePassRecord() {
+  const long index = GameRecordIndex(control_block->game_move_number, game_wtm);
+  char previous[RECORD_SIZE + 1];
+  if (index > 0 && ReadGameRecord(index - 1, previous, sizeof(previous)) &&
+      std::strcmp(previous, "pass") == 0) {
+    if (game_wtm) control_block->game_move_number -= 1;
+  } else {
+    WriteGameRecord(index, "pass");
+    if (!game_wtm) control_block->game_move_number += 1;
+  }
+  game_wtm = !game_wtm;
+}
+
+void StartFreshGame() {
+  ControlBlock* control = control_block;
+  SmpBlock* root = RootBlock();
+  new_game_pending = 0;
+  // Book learning at the end of a game comes with the book's learning code.
+  if (ics_mode) WriteDirect("*whisper Hello from Tolvex v%s !\n", version_text);
+  if (xboard_mode)
+    WriteDirect("tellicsnoalias set 1 Tolvex v%s (%d cpus)\n", version_text,
+                control->thread_count > 1 ? control->thread_count : 1);
+  control->moves_since_book = 0;
+  game_finished = 0;
+  ponder_move = 0;
+  played_move_score = 0;
+  previous_pv.pathl = 0;
+  previous_pv.path_depth = 0;
+  start_fen[0] = 0;
+  SetUpStartPosition(&root->ply_status[0]);
+  game_wtm = 1;
+  control->game_move_number = 1;
+  control->own_clock = control->control_time;
+  control->opponent_clock = control->control_time;
+  force_mode = 0;
+  control->trojan_check_on = 0;
+  control->opponent_is_computer = 0;
+  active_books_stream = books_bin_file;
+  control->draw_value[0] = 0;
+  control->draw_value[1] = 0;
+  control->moves_to_control = control->control_moves;
+  if (game_has_moves) OpenNextGameFiles();
+  book_width = saved_book_width;
+  kibitz_level = saved_kibitz_level;
+  ics_channel = saved_ics_channel;
+  resign_threshold = saved_resign_threshold;
+  resign_streak_needed = saved_resign_streak_needed;
+  draw_offer_count = saved_draw_offer_count;
+  draw_accept_enabled = saved_accept_draws;
+  learning_flags = saved_learning_flags;
+  control->best_move_depth = 0;
+  root->node_count = 0;
+  root->cutoff_count = 0;
+  root->first_move_cutoff_count = 0;
+  game_has_moves = 0;
+  resign_streak = 0;
+  draw_streak = 0;
+  usage_percent = 0;
+  predicted_count = 0;
+  control->pv_text[0] = 0;
+}
+
+}  // namespace tolvex

@@ -1,0 +1,309 @@
+#include "control/interpreter.h"
+
+#include <array>
+#include <cstring>
+
+#include "common/control_block.h"
+#include "common/game_state.h"
+#include "common/input.h"
+#include "common/print.h"
+#include "common/words.h"
+#include "control/command_handlers.h"
+#include "platform/shell.h"
+
+namespace tolvex {
+
+namespace {
+
+// How word 0 is tested against a row.
+enum class Match {
+  kPrefix,       // word 0 equals the keyword or is a leading part of it
+  kWhole,        // word 0 equals the keyword
+  kPrefixNotEd,  // as kPrefix, but the word "ed" goes on to later rows
+  kCreateLine,   // word 1 is exactly "create"
+  kFenWord,      // word 0 holds more than three '/'
+};
+
+// What a row does while a search runs.
+enum class WhileSearching {
+  kRuns,
+  kRefused,
+  kRefusedConsoleForm,     // "time": the console form only
+  kRefusedBookCreation,    // "book create"
+  kRefusedTablebaseSetUp,  // "egtb" unless it only sets the piece limit
+  kStopsWithArgument,      // "smpmt", "mt"
+};
+
+using Handler = int (*)(SmpBlock*);
+
+struct KeywordRow {
+  const char* keyword;
+  Match match;
+  WhileSearching searching;
+  Handler handler;
+};
+
+constexpr Match P = Match::kPrefix;
+constexpr Match W = Match::kWhole;
+constexpr WhileSearching RUN = WhileSearching::kRuns;
+constexpr WhileSearching REF = WhileSearching::kRefused;
+constexpr Handler NA = HandleNotAvailable;
+
+// The order is part of the language: the first row that matches wins, which is what every
+// abbreviation means.
+constexpr std::array<KeywordRow, 128> keyword_rows = {{
+    {".", P, RUN, NA},
+    {"accepted", P, RUN, NA},
+    {"adaptive", P, RUN, NA},
+    {"alarm", P, RUN, NA},
+    {"analyze", P, REF, NA},
+    {"annotate", P, REF, NA},
+    {"annotateh", P, REF, NA},
+    {"annotatet", P, REF, NA},
+    {"ansi", P, RUN, NA},
+    {"batch", P, RUN, NA},
+    {"beep", P, RUN, NA},
+    {"bench", P, REF, NA},
+    {"bk", P, RUN, NA},
+    {"white", W, REF, HandleWhite},
+    {"black", W, REF, HandleBlack},
+    {"bogus", P, RUN, NA},
+    {"bookw", W, RUN, NA},
+    {"book", W, WhileSearching::kRefusedBookCreation, NA},
+    {"create", Match::kCreateLine, REF, NA},
+    {"channel", P, RUN, NA},
+    {"cache", P, REF, NA},
+    {"clock", P, RUN, NA},
+    {"computer", P, RUN, NA},
+    {"display", P, RUN, NA},
+    {"depth", W, RUN, NA},
+    {"draw", P, RUN, NA},
+    {"drawscore", P, RUN, NA},
+    {"easy", P, REF, NA},
+    {"echo", P, RUN, NA},
+    {"title", P, RUN, NA},
+    {"edit", Match::kPrefixNotEd, REF, HandleEdit},
+    {"egtb", P, WhileSearching::kRefusedTablebaseSetUp, NA},
+    {"end", P, RUN, HandleEnd},
+    {"quit", P, RUN, HandleEnd},
+    {"eot", P, RUN, NA},
+    {"evaluation", P, RUN, NA},
+    {"evtest", P, REF, NA},
+    {"exit", P, RUN, HandleExit},
+    {"extensions", P, RUN, NA},
+    {"flag", W, RUN, NA},
+    {"flip", P, REF, HandleFlip},
+    {"flop", P, REF, HandleFlop},
+    {"force", P, RUN, HandleForce},
+    {"go", P, REF, HandleGo},
+    {"move", P, REF, HandleGo},
+    {"history", P, RUN, HandleHistory},
+    {"hard", P, RUN, NA},
+    {"hash", P, REF, NA},
+    {"hashp", P, REF, NA},
+    {"help", P, RUN, NA},
+    {"hint", W, RUN, NA},
+    {"ics", P, RUN, NA},
+    {"input", P, REF, NA},
+    {"info", P, RUN, NA},
+    {"kibitz", P, RUN, NA},
+    {"learn", P, RUN, NA},
+    {"level", P, RUN, NA},
+    {"list", P, RUN, NA},
+    {"load", P, REF, NA},
+    {"log", P, RUN, NA},
+    {"smpgroup", P, RUN, NA},
+    {"smpmin", P, RUN, NA},
+    {"smpmt", P, WhileSearching::kStopsWithArgument, NA},
+    {"mt", P, WhileSearching::kStopsWithArgument, NA},
+    {"smproot", P, RUN, NA},
+    {"mn", P, RUN, HandleMoveNumber},
+    {"mode", P, RUN, NA},
+    {"name", P, RUN, NA},
+    {"new", P, RUN, HandleNew},
+    {"noise", P, RUN, NA},
+    {"operator", P, RUN, NA},
+    {"otime", P, RUN, NA},
+    {"output", P, RUN, NA},
+    {"logpath", P, RUN, NA},
+    {"perspath", P, RUN, NA},
+    {"bookpath", P, RUN, NA},
+    {"tbpath", P, RUN, NA},
+    {"perf", P, REF, NA},
+    {"perft", P, REF, HandlePerft},
+    {"personality", P, RUN, NA},
+    {"pgn", P, RUN, NA},
+    {"ping", W, RUN, NA},
+    {"playother", W, RUN, HandlePlayOther},
+    {"ponder", P, REF, NA},
+    {"post", W, RUN, NA},
+    {"nopost", W, RUN, NA},
+    {"protover", W, RUN, NA},
+    {"random", P, RUN, NA},
+    {"rating", P, RUN, NA},
+    {"reduce", P, RUN, NA},
+    {"remove", W, REF, HandleRemove},
+    {"reset", P, REF, HandleReset},
+    {"read", P, REF, NA},
+    {"reada", P, REF, NA},
+    {"rejected", P, RUN, NA},
+    {"resign", P, RUN, NA},
+    {"result", P, RUN, NA},
+    {"savegame", P, RUN, NA},
+    {"savepos", P, REF, HandleSavePosition},
+    {"search", P, REF, HandleSearch},
+    {"selective", P, RUN, NA},
+    {"settc", P, REF, NA},
+    {"setboard", P, REF, HandleSetBoard},
+    {"FEN", Match::kFenWord, REF, HandleFenLine},
+    {"score", P, REF, NA},
+    {"sd", P, RUN, NA},
+    {"show", P, RUN, NA},
+    {"sn", P, RUN, NA},
+    {"speech", P, RUN, NA},
+    {"st", W, RUN, NA},
+    {"surplus", P, RUN, NA},
+    {"swindle", P, RUN, NA},
+    {"tags", P, RUN, NA},
+    {"test", P, REF, NA},
+    {"time", P, WhileSearching::kRefusedConsoleForm, NA},
+    {"timebook", P, RUN, NA},
+    {"timeleft", P, RUN, NA},
+    {"trace", P, RUN, NA},
+    {"tt", P, RUN, NA},
+    {"undo", W, REF, HandleUndo},
+    {"usage", P, RUN, NA},
+    {"variant", P, REF, NA},
+    {"whisper", P, RUN, NA},
+    {"wild", P, RUN, HandleWild},
+    {"white", P, REF, HandleWhite},
+    {"xboard", P, RUN, NA},
+    {"winboard", P, RUN, NA},
+    {"?", P, RUN, NA},
+}};
+
+// Re-entry is legitimate (set-up records its position, take-backs replay the game, command
+// files run their lines), but a chain of commands that keeps re-entering must not exhaust
+// the stack.
+constexpr int MAX_INTERPRETER_DEPTH = 64;
+int interpreter_depth = 0;
+
+struct DepthGuard {
+  DepthGuard() { ++interpreter_depth; }
+  ~DepthGuard() { --interpreter_depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+bool RowMatches(const KeywordRow& row, const char* word0, const char* word1) {
+  switch (row.match) {
+    case Match::kPrefix:
+      return TestKeywordAbbreviation(row.keyword, word0) != 0;
+    case Match::kWhole:
+      return std::strcmp(row.keyword, word0) == 0;
+    case Match::kPrefixNotEd:
+      return std::strcmp(word0, "ed") != 0 && TestKeywordAbbreviation(row.keyword, word0) != 0;
+    case Match::kCreateLine:
+      return std::strcmp(word1, "create") == 0;
+    case Match::kFenWord:
+      return TallySlashCharacters(word0) > 3;
+  }
+  return false;
+}
+
+const KeywordRow* FindRow(const char* word0, const char* word1) {
+  if (word0[0] == 0) return nullptr;
+  for (const KeywordRow& row : keyword_rows) {
+    if (RowMatches(row, word0, word1)) return &row;
+  }
+  return nullptr;
+}
+
+// 0 when the row may run under the search, else the result to give instead.
+int VerdictWhileSearching(const KeywordRow& row) {
+  switch (row.searching) {
+    case WhileSearching::kRuns:
+      return 0;
+    case WhileSearching::kRefused:
+      return CMD_REFUSED;
+    case WhileSearching::kRefusedConsoleForm:
+      return xboard_mode || ics_mode ? 0 : CMD_REFUSED;
+    case WhileSearching::kRefusedBookCreation:
+      return std::strcmp(command_words[1], "create") == 0 ? CMD_REFUSED : 0;
+    case WhileSearching::kRefusedTablebaseSetUp:
+      return command_word_count == 2 ? 0 : CMD_REFUSED;
+    case WhileSearching::kStopsWithArgument:
+      return command_word_count > 1 ? CMD_STOP_SEARCH : 0;
+  }
+  return 0;
+}
+
+void RunShellEscape() {
+  // Only a line just read from standard input or an "input" file may reach the shell.
+  const bool permitted = TakeShellPermission(command_line) != 0;
+  if (!permitted || xboard_mode) return;
+  if (command_line[1] != 0) RunShellCommand(command_line + 1);
+}
+
+}  // namespace
+
+int TallySlashCharacters(const char* text) {
+  int count = 0;
+  for (; *text; ++text) count += *text == '/';
+  return count;
+}
+
+int TestKeywordAbbreviation(const char* keyword, const char* typed) {
+  const std::size_t length = std::strlen(typed);
+  return length <= std::strlen(keyword) && std::strncmp(keyword, typed, length) == 0;
+}
+
+int SearchIsRunning() {
+  return control_block->own_move_search.load() != 0 || control_block->ponder_search.load() != 0;
+}
+
+int InterpreterDepth() { return interpreter_depth; }
+
+const char* MatchCommandKeyword(const char* word0, const char* word1) {
+  const KeywordRow* row = FindRow(word0, word1);
+  return row ? row->keyword : nullptr;
+}
+
+int InterpretCommand(SmpBlock* root) {
+  DepthGuard guard;
+  if (interpreter_depth > MAX_INTERPRETER_DEPTH) {
+    EmitMessage(SHOW_ALWAYS, "ERROR!  commands nested more than %d deep, line ignored\n",
+                MAX_INTERPRETER_DEPTH);
+    return CMD_DONE;
+  }
+  const char* delimiters = TallySlashCharacters(command_line) >= 7 ? " \t;=" : " \t;=/";
+  command_word_count = BreakLineIntoWords(command_line, delimiters, command_words);
+  if (command_word_count == 0) return CMD_DONE;
+  if (command_words[0][0] == '#') return CMD_DONE;
+  if (command_line[0] == '!') {
+    RunShellEscape();
+    return CMD_DONE;
+  }
+  const KeywordRow* row = FindRow(command_words[0], command_words[1]);
+  if (row == nullptr) return CMD_NOT_COMMAND;
+  if (SearchIsRunning()) {
+    const int verdict = VerdictWhileSearching(*row);
+    if (verdict != 0) return verdict;
+  }
+  return row->handler(root);
+}
+
+int RunCommandLine(SmpBlock* root, const char* line) {
+  std::size_t length = strnlen(line, COMMAND_LINE_SIZE - 1);
+  std::memmove(command_line, line, length);
+  while (length > 0 && (command_line[length - 1] == '\n' || command_line[length - 1] == '\r')) --length;
+  command_line[length] = 0;
+  return InterpretCommand(root);
+}
+
+int HandleNotAvailable(SmpBlock*) {
+  WriteDirect("command not available yet\n");
+  return CMD_DONE;
+}
+
+}  // namespace tolvex

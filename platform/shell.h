@@ -1,0 +1,11 @@
+// Running a command line through the command shell, and the console interrupt.
+#pragma once
+
+namespace tolvex {
+
+// Runs the line with the system's shell and waits for it; its result is not used.
+void RunShellCommand(const char* line);
+// The interrupt key must not end the program while a graphical interface drives it.
+void IgnoreInterruptSignal();
+
+}  // namespace tolvex

@@ -1,0 +1,11 @@
+#include "tablebase/tablebase_probe.h"
+
+namespace tolvex {
+
+int tb_max_pieces = 0;
+int tb_probe_limit = 0;
+
+// No tables are read yet: every probe finds nothing.
+int LookUpTablebaseScore(SmpBlock*, int, int, int&) { return 0; }
+
+}  // namespace tolvex

@@ -1,0 +1,296 @@
+// The game and position commands and perft, through the built engine.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/control/command_transcript.h"
+
+namespace tolvex::command_tests {
+namespace {
+
+// What the game loop says after each move typed at the console, its time masked.
+const std::string kTimeUsed = "              time used: *\n";
+
+std::string Transcript(const std::string& input) {
+  const EngineRun run = RunEngine(input);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  return MaskTimes(FromFirstPrompt(run.output));
+}
+
+TEST(PerftCommand, CountsTheStartPositionAndPrintsBothUsageLines) {
+  EXPECT_EQ(Transcript("perft 1\nperft 2\nperft 3\nperft 4\nperft\nperft 0\nperft -3\nperft 65\n"),
+            "White(1): total moves=20  time=*\n"
+            "White(1): total moves=400  time=*\n"
+            "White(1): total moves=8902  time=*\n"
+            "White(1): total moves=197281  time=*\n"
+            "White(1): usage:  perftest <depth>\n"
+            "White(1): usage:  perft <maxply>\n"
+            "White(1): usage:  perft <maxply>\n"
+            "White(1): usage:  perft <maxply>\n"
+            "White(1): ");
+}
+
+TEST(PerftCommand, LeavesThePositionAsItWas) {
+  EXPECT_EQ(Transcript("setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq\nperft 3\nsavepos\n"),
+            "White(1): White(1): total moves=13744  time=*\n"
+            "White(1): setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq\n"
+            "FEN save complete.\n"
+            "White(1): ");
+}
+
+TEST(SavePosition, AfterSetUpAndAfterMoves) {
+  EXPECT_EQ(Transcript("savepos\n"
+                       "setboard rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR w KQkq e6 0 3\n"
+                       "savepos\n"
+                       "setboard 8/8/8/8/8/8/8/K6k b - -\n"
+                       "savepos\n"
+                       "setboard 4k3/8/8/8/8/8/8/4K2R w K\n"
+                       "savepos\n"
+                       "Rh8\n"
+                       "savepos\n"),
+            "White(1): setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"
+            "FEN save complete.\n"
+            "White(1): "
+            "White(1): setboard rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR w KQkq e6\n"
+            "FEN save complete.\n"
+            "White(1): "
+            "Black(1): setboard 8/8/8/8/8/8/8/K6k b -\n"
+            "FEN save complete.\n"
+            "Black(1): "
+            "White(1): setboard 4k3/8/8/8/8/8/8/4K2R w K\n"
+            "FEN save complete.\n"
+            "White(1): " + kTimeUsed +
+            "Black(1): setboard 4k2R/8/8/8/8/8/8/4K3 b -\n"
+            "FEN save complete.\n"
+            "Black(1): ");
+}
+
+TEST(SavePosition, WritesAFileThatEndsTheInput) {
+  const EngineRun run = RunEngine("e4\nsavepos start.pos\nsavepos /nonexistent-dir/x.pos\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(ReadWholeFile(run.directory + "/start.pos"),
+            "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq\nexit\n");
+  const std::string output = FromFirstPrompt(run.output);
+  EXPECT_NE(output.find("Black(1): FEN save complete.\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("Black(1): unable to open /nonexistent-dir/x.pos for write.\n"), std::string::npos)
+      << output;
+}
+
+TEST(History, ListsTheMovesTwoToALine) {
+  EXPECT_EQ(Transcript("history\ne4\ne5\nNf3\nhistory\nNc6\nhistory\n"),
+            "White(1):     white       black\n"
+            "White(1): " + kTimeUsed + "Black(1): " + kTimeUsed + "White(2): " + kTimeUsed +
+            "Black(2):     white       black\n"
+            "  1  e4          e5        \n"
+            "  2  Nf3         ...\n"
+            "Black(2): " + kTimeUsed + "White(3):     white       black\n"
+            "  1  e4          e5        \n"
+            "  2  Nf3         Nc6       \n"
+            "White(3): ");
+}
+
+TEST(History, AGameSetUpWithBlackToMoveStartsWithAPass) {
+  EXPECT_EQ(Transcript("setboard 4k3/8/8/8/8/8/8/4K3 b\nKd7\nhistory\n"),
+            "White(1): Black(1): " + kTimeUsed + "White(2):     white       black\n"
+            "  1  pass        Kd7       \n"
+            "White(2): ");
+}
+
+TEST(TakeBack, UndoRemoveAndReset) {
+  EXPECT_EQ(Transcript("undo\nremove\ne4\ne5\nNf3\n"
+                       "undo\nsavepos\n"
+                       "undo\nsavepos\n"
+                       "reset 2\nsavepos\n"
+                       "remove\nsavepos\n"
+                       "reset 0\nsavepos\n"
+                       "reset\n"
+                       "e4\nundo\nsavepos\n"),
+            "White(1): White(1): White(1): " + kTimeUsed + "Black(1): " + kTimeUsed +
+            "White(2): " + kTimeUsed +
+            "Black(2): NOTICE: 59 moves to next time control\n"
+            "White(2): setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
+            "FEN save complete.\n"
+            "White(2): NOTICE: 60 moves to next time control\n"
+            "Black(1): setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq\n"
+            "FEN save complete.\n"
+            "Black(1): NOTICE: 59 moves to next time control\n"
+            "Black(2): setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq\n"
+            "FEN save complete.\n"
+            "Black(2): NOTICE: 60 moves to next time control\n"
+            "Black(1): setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq\n"
+            "FEN save complete.\n"
+            "Black(1): Black(1): setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq\n"
+            "FEN save complete.\n"
+            "Black(1): usage:  reset <movenumber>\n"
+            "Black(1): Illegal move: e4\n"
+            "Black(1): NOTICE: 60 moves to next time control\n"
+            "White(1): setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"
+            "FEN save complete.\n"
+            "White(1): ");
+}
+
+// A reset beyond the moves played replays what the file holds and stops at the first record
+// never written; a move number beyond them lists only what was played.
+TEST(TakeBack, NothingReadsARecordThatWasNeverWritten) {
+  EXPECT_EQ(Transcript("e4\ne5\nreset 1\nreset 99999999\nsavepos\nmn 5000\nhistory\n"),
+            "White(1): " + kTimeUsed + "Black(1): " + kTimeUsed +
+            "White(2): NOTICE: 60 moves to next time control\n"
+            "White(1): NOTICE: 59 moves to next time control\n"
+            "White(2): setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
+            "FEN save complete.\n"
+            "White(2): move number set to 5000\n"
+            "White(5000):     white       black\n"
+            "  1  e4          e5        \n"
+            "White(5000): ");
+}
+
+TEST(TakeBack, ConsoleForceReplacesTheLastMove) {
+  EXPECT_EQ(Transcript("force e4\ne4\ne5\nforce\nforce c5\nsavepos\nforce Qh5\nsavepos\nhistory\n"),
+            "White(1): illegal move.\n"
+            "White(1): " + kTimeUsed + "Black(1): " + kTimeUsed + "White(2): usage:  force <move>\n"
+            "White(2): NOTICE: 60 moves to next time control\n"
+            "White(2): setboard rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
+            "FEN save complete.\n"
+            "White(2): NOTICE: 60 moves to next time control\n"
+            "illegal move.\n"
+            "White(2): setboard rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
+            "FEN save complete.\n"
+            "White(2):     white       black\n"
+            "  1  e4          c5        \n"
+            "White(2): ");
+}
+
+TEST(Position, FlipFlopAndWild) {
+  EXPECT_EQ(Transcript("flip\nsavepos\nnew\nflop\nsavepos\nnew\ne4\nflip\nsavepos\n"
+                       "wild\nwild 5\nwild 7\nsavepos\n"
+                       "setboard rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR w KQkq e6\nflip\nsavepos\n"),
+            "White(1): Black(1): setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq\n"
+            "FEN save complete.\n"
+            "Black(1): White(1): White(1): setboard rnbkqbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBKQBNR w -\n"
+            "FEN save complete.\n"
+            "White(1): White(1): " + kTimeUsed +
+            "Black(1): White(1): setboard rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"
+            "FEN save complete.\n"
+            "White(1): usage:  wild <value>\n"
+            "White(1): sorry, only wild7 implemented at present\n"
+            "White(1): White(1): setboard 4k3/5ppp/8/8/8/8/PPP5/3K4 w -\n"
+            "FEN save complete.\n"
+            "White(1): White(1): "
+            "Black(1): setboard rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3\n"
+            "FEN save complete.\n"
+            "Black(1): ");
+}
+
+TEST(Position, EditSequences) {
+  EXPECT_EQ(Transcript("edit\n#\nKe1\nRa1\nc\nKe8\nend\nsavepos\n"
+                       "edit\nPe2\nc\ne4\nxe1\n.\nsavepos\n"),
+            "White(1): edit(white): edit(white): edit(white): edit(white): edit(black): edit(black): "
+            "White(1): setboard 4k3/8/8/8/8/8/8/R3K3 w Q\n"
+            "FEN save complete.\n"
+            "White(1): edit(white): edit(white): edit(black): edit(black): edit(black): "
+            "illegal position, no white king\n"
+            "Illegal position, using normal initial chess position\n"
+            "White(1): setboard 4k3/8/8/8/8/8/8/R3K3 w Q\n"
+            "FEN save complete.\n"
+            "White(1): ");
+}
+
+TEST(Position, FenLineAndBadFen) {
+  EXPECT_EQ(Transcript("8/8/8/4k3/8/8/8/4K3 w\nsavepos\nsetboard 8/8/8/8/8/8/8/8 w\nsavepos\n"),
+            "White(1): White(1): setboard 8/8/8/4k3/8/8/8/4K3 w -\n"
+            "FEN save complete.\n"
+            "White(1): illegal position, no white king\n"
+            "illegal position, no black king\n"
+            "Illegal position, using normal initial chess position\n"
+            "White(1): setboard 8/8/8/4k3/8/8/8/4K3 w -\n"
+            "FEN save complete.\n"
+            "White(1): ");
+}
+
+TEST(Commands, UnbuiltKeywordsAnswerAndWordsThatAreNoCommandsAreMoves) {
+  EXPECT_EQ(Transcript("a\nbo\nboo\nzz create\nt\nwhi\nfla\npos\nhin\nund\ned\nmn\nmn 12\nmn 0\n"),
+            "White(1): command not available yet\n"
+            "White(1): command not available yet\n"
+            "White(1): command not available yet\n"
+            "White(1): command not available yet\n"
+            "White(1): command not available yet\n"
+            "White(1): command not available yet\n"
+            "White(1): Illegal move: fla\n"
+            "White(1): Illegal move: pos\n"
+            "White(1): Illegal move: hin\n"
+            "White(1): Illegal move: und\n"
+            "White(1): Illegal move: ed\n"
+            "White(1): usage:  mn <number>\n"
+            "White(1): move number set to 12\n"
+            "White(12): usage:  mn <number>\n"
+            "White(12): ");
+}
+
+// Each typed word from the table of what the keyword order makes of abbreviations, and
+// words that are no commands (read as moves), with what the engine answers.
+TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
+  constexpr const char* kNotYet = "command not available yet\n";
+  const struct {
+    const char* line;
+    const char* answer;
+  } rows[] = {
+      {"a", kNotYet},         {"an", kNotYet},        {"b", kNotYet},
+      {"bo", kNotYet},        {"c", kNotYet},         {"d", kNotYet},
+      {"e", kNotYet},         {"fo", "usage:  force <move>\n"},
+      {"h", "    white       black\n"},              {"ha", kNotYet},
+      {"has", kNotYet},       {"l", kNotYet},         {"lev", kNotYet},
+      {"mt", kNotYet},        {"n", kNotYet},         {"p", kNotYet},
+      {"pe", kNotYet},        {"perf", kNotYet},      {"perft", "usage:  perftest <depth>\n"},
+      {"boo", kNotYet},       {"r", kNotYet},         {"re", kNotYet},
+      {"res", "usage:  reset <movenumber>\n"},      {"s", kNotYet},
+      {"set", kNotYet},       {"t", kNotYet},         {"ti", kNotYet},
+      {"tim", kNotYet},       {"u", kNotYet},         {"w", kNotYet},
+      {"whi", kNotYet},       {"whit", ""},           {"x", kNotYet},
+      {"book", kNotYet},      {"anything create", kNotYet},
+      {"hashp", kNotYet},     {"reada", kNotYet},     {"mn", "usage:  mn <number>\n"},
+      {"wi", "usage:  wild <value>\n"},             {"sea", "usage:  search <move>\n"},
+      {"ed", "Illegal move: ed\n"},                 {"fla", "Illegal move: fla\n"},
+      {"pos", "Illegal move: pos\n"},               {"hin", "Illegal move: hin\n"},
+      {"und", "Illegal move: und\n"},               {"pin", "Illegal move: pin\n"},
+      {"dep", "Illegal move: dep\n"},               {"blac", "Illegal move: blac\n"},
+      {"remov", "Illegal move: remov\n"},           {"whites", "Illegal move: whites\n"},
+      {"flag", kNotYet},      {"hint", kNotYet},      {"ping", kNotYet},
+      {"post", kNotYet},      {"undo", ""},           {"remove", ""},
+      {"playother", ""},      {"m", ""},              {"g", ""},
+  };
+  std::string input;
+  std::string expected;
+  for (const auto& row : rows) {
+    input += row.line;
+    input += "\n";
+    expected += "White(1): ";
+    expected += row.answer;
+  }
+  input += "edi\nend\n";
+  expected += "White(1): edit(white): White(1): ";
+  EXPECT_EQ(Transcript(input), expected);
+}
+
+TEST(Commands, CommentsBlankLinesAndSlashSplitting) {
+  EXPECT_EQ(Transcript("# a comment\n\n \t;;\nmn/7\nmn=8\nsavepos\n"),
+            "White(1): White(1): White(1): White(1): move number set to 7\n"
+            "White(7): move number set to 8\n"
+            "White(8): setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"
+            "FEN save complete.\n"
+            "White(8): ");
+}
+
+TEST(Commands, ShellEscapeRunsForConsoleLines) {
+  const EngineRun run = RunEngine("!echo shell-ran > shell.txt\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(ReadWholeFile(run.directory + "/shell.txt"), "shell-ran\n");
+}
+
+TEST(Commands, QuitEndsWithCodeZero) {
+  const EngineRun run = RunEngine("quit\nperft 1\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(FromFirstPrompt(run.output), "White(1): ");
+}
+
+}  // namespace
+}  // namespace tolvex::command_tests

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "transcript_support.h"
+
+namespace tolvex {
+namespace {
+
+std::string Transcript(const EngineRun& run) { return MaskNuma(MaskTimes(run.output)); }
+
+TEST(StartupTranscript, ConsoleStartAndQuit) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "quit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(Transcript(run), NumaLines() + NO_BOOK_LINES + BANNER + "White(1): ");
+  // The first pair of files is numbered 1; the log holds the banner and the line typed.
+  EXPECT_EQ(ReadWholeFile(directory.File("log.001")), std::string(BANNER) + "White(1): quit\n");
+  EXPECT_TRUE(std::filesystem::exists(directory.File("game.001")));
+  EXPECT_EQ(std::filesystem::file_size(directory.File("game.001")), 0u);
+}
+
+TEST(StartupTranscript, EndOfInputEndsTheProgram) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(Transcript(run), NumaLines() + NO_BOOK_LINES + BANNER + "White(1): ");
+}
+
+TEST(StartupTranscript, UnknownCommandLineWords) {
+  TestDirectory directory;
+  // "c" is never run; a word that names a path but is no directory command waits for the
+  // second pass like any other.
+  const EngineRun run = RunEngine(directory, "quit\n", {"c", "zzz", "zzzpath"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(Transcript(run), NumaLines() + NO_BOOK_LINES +
+                                 "ERROR \"zzz\" is unknown command-line option\n"
+                                 "ERROR \"zzzpath\" is unknown command-line option\n" +
+                                 BANNER + "White(1): ");
+}
+
+// Directory commands and "log" run before the files are opened, "log" once more afterwards;
+// a word that only names a path or a log file runs once, after start-up. The directory and
+// log commands themselves are not built yet and say so.
+TEST(StartupTranscript, PathAndLogWordsRunBeforeStartup) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "quit\n", {"savegame x.log", "logpath=/tmp", "log 5", "zzzpath"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(Transcript(run), NumaLines() +
+                                 "command not available yet\n"   // logpath=/tmp
+                                 "command not available yet\n" +  // log 5
+                                 NO_BOOK_LINES +
+                                 "command not available yet\n"  // savegame x.log
+                                 "command not available yet\n"  // log 5
+                                 "ERROR \"zzzpath\" is unknown command-line option\n" +
+                                 BANNER + "White(1): ");
+}
+
+TEST(StartupTranscript, XboardEnvironmentAnnouncesFeaturesFirst) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "quit\n", {}, {{"TOLVEX_XBOARD", "1"}});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(Transcript(run), NumaLines() + "feature done=0\n" + NO_BOOK_LINES + BANNER + "White(1): ");
+}
+
+TEST(StartupTranscript, XboardFirstArgumentAnnouncesFeaturesAndRunsAsACommand) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "quit\n", {"xboard"});
+  EXPECT_EQ(run.exit_code, 0);
+  // The word also runs as the "xboard" command in the second pass (not built yet).
+  EXPECT_EQ(Transcript(run), NumaLines() + "feature done=0\n" + NO_BOOK_LINES + "command not available yet\n" +
+                                 BANNER + "White(1): ");
+  // "xboard" later than the first word announces nothing at start-up.
+  const EngineRun later = RunEngine(directory, "quit\n", {"zzz", "xboard"});
+  EXPECT_EQ(Transcript(later), NumaLines() + NO_BOOK_LINES + "ERROR \"zzz\" is unknown command-line option\n" +
+                                   "command not available yet\n" + BANNER + "White(1): ");
+}
+
+TEST(StartupTranscript, RcFileRunsInTwoPasses) {
+  TestDirectory directory;
+  std::filesystem::create_directory(directory.path() / "rc");
+  // The "logpath" line runs before the files are opened although it stands last (the
+  // command itself is not built yet); the other lines run afterwards, the unknown one is
+  // reported, and "exit" ends the file.
+  WriteWholeFile(directory.File("rc/tolvex.rc"), "zzz\nmn 5\nexit\nmn 9\nlogpath " + directory.File("logs") + "\n");
+  const EngineRun run = RunEngine(directory, "quit\n", {}, {{"TOLVEX_RC_PATH", directory.File("rc")}});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(Transcript(run), NumaLines() + "command not available yet\n" + NO_BOOK_LINES +
+                                 "ERROR \"zzz\" is unknown rc-file option\n"
+                                 "move number set to 5\n"
+                                 "\n" +
+                                 BANNER + "White(5): ");
+}
+
+TEST(StartupTranscript, RcFileWhoseLastLineHasNoNewline) {
+  TestDirectory directory;
+  WriteWholeFile(directory.File("tolvex.rc"), "mn 3\nmn 4");
+  const EngineRun run = RunEngine(directory, "mn 7\nquit\n", {}, {{"TOLVEX_RC_PATH", directory.path().string()}});
+  EXPECT_EQ(run.exit_code, 0);
+  // The unterminated last line is a line of its own, and the console is read afterwards.
+  EXPECT_EQ(Transcript(run), NumaLines() + NO_BOOK_LINES + "move number set to 3\nmove number set to 4\n" + BANNER +
+                                 "White(4): move number set to 7\nWhite(7): ");
+}
+
+// A personality file in the current directory is loaded last (the command is not built yet).
+TEST(StartupTranscript, DefaultPersonalityFile) {
+  TestDirectory directory;
+  WriteWholeFile(directory.File("tolvex.prs"), "# nothing\n");
+  const EngineRun run = RunEngine(directory, "quit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(Transcript(run), NumaLines() + NO_BOOK_LINES + BANNER +
+                                 "using default personality file \"tolvex.prs\"\n"
+                                 "command not available yet\n"
+                                 "White(1): ");
+}
+
+TEST(StartupTranscript, ExistingLogFilesAreNeverReused) {
+  TestDirectory directory;
+  WriteWholeFile(directory.File("log.001"), "old log\n");
+  WriteWholeFile(directory.File("game.002"), "old game\n");
+  const EngineRun run = RunEngine(directory, "quit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(ReadWholeFile(directory.File("log.001")), "old log\n");
+  EXPECT_EQ(ReadWholeFile(directory.File("game.002")), "old game\n");
+  EXPECT_FALSE(std::filesystem::exists(directory.File("log.002")));
+  EXPECT_FALSE(std::filesystem::exists(directory.File("game.001")));
+  EXPECT_EQ(ReadWholeFile(directory.File("log.003")), std::string(BANNER) + "White(1): quit\n");
+  EXPECT_TRUE(std::filesystem::exists(directory.File("game.003")));
+}
+
+TEST(StartupTranscript, UnopenableGameHistoryFileEndsWithExitCodeOne) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "quit\n", {}, {{"TOLVEX_LOG_PATH", directory.File("missing")}});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(Transcript(run), NumaLines() + NO_BOOK_LINES + "ERROR, unable to open game history file, exiting\n");
+}
+
+TEST(StartupTranscript, UnreadableInputEndsWithExitCodeOne) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "", {}, {}, "< /");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(Transcript(run), NumaLines() + NO_BOOK_LINES + BANNER +
+                                 "White(1): ERROR!  input I/O stream is unreadable, exiting.\n");
+}
+
+TEST(StartupTranscript, BookFilesAndTheirVersion) {
+  const struct {
+    const char* version;  // last four bytes of book.bin, least significant first
+    bool books;
+    bool computer;
+    std::string lines;
+  } cases[] = {
+      {"\x11\x00\x14\x00", true, false, ""},
+      {"\x06\x00\x15\x00", false, true,
+       "unable to open book file [./books.bin].\nfound computer opening book file [./bookc.bin].\n"},
+      {"\x10\x00\x14\x00", true, false, "\nERROR!  book.bin not made by version 20.17 or later\n"},
+      {"\xff\xff\x13\x00", true, false, "\nERROR!  book.bin not made by version 20.17 or later\n"},
+      {"\x00\x00\x00\x01", false, false, "unable to open book file [./books.bin].\n"},
+  };
+  for (const auto& c : cases) {
+    TestDirectory directory;
+    WriteWholeFile(directory.File("book.bin"), std::string(16, '\0') + std::string(c.version, 4));
+    if (c.books) WriteWholeFile(directory.File("books.bin"), "x");
+    if (c.computer) WriteWholeFile(directory.File("bookc.bin"), "x");
+    const EngineRun run = RunEngine(directory, "quit\n");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(Transcript(run), NumaLines() + c.lines + BANNER + "White(1): ") << c.lines;
+  }
+  // A read-only "book.bin" serves moves but learns nothing; a file too short for a
+  // version word is refused.
+  TestDirectory directory;
+  WriteWholeFile(directory.File("book.bin"), "ab");
+  std::filesystem::permissions(directory.File("book.bin"), std::filesystem::perms::owner_read);
+  const EngineRun run = RunEngine(directory, "quit\n");
+  std::FILE* probe = std::fopen(directory.File("book.bin").c_str(), "rb+");  // root writes anyway
+  const bool writable_anyway = probe != nullptr;
+  if (probe) std::fclose(probe);
+  const std::string write_lines =
+      writable_anyway ? "" : "unable to open book file [./book.bin] for \"write\".\nlearning is disabled\n";
+  EXPECT_EQ(Transcript(run), NumaLines() + write_lines + "unable to open book file [./books.bin].\n" +
+                                 "\nERROR!  book.bin not made by version 20.17 or later\n" + BANNER + "White(1): ");
+}
+
+}  // namespace
+}  // namespace tolvex

@@ -1,0 +1,139 @@
+#include "tests/search/search_harness.h"
+
+#include <regex>
+#include <string>
+
+#include "board/lookup_tables.h"
+#include "board/position_setup.h"
+#include "common/words.h"
+#include "search/hash_sizing.h"
+#include "search/search_settings.h"
+#include "search/transposition_table.h"
+
+namespace tolvex::testing {
+
+void EnsureSearchProcess() {
+  if (control_block == nullptr) {
+    control_block = new ControlBlock{};
+    SmpBlock* root = new SmpBlock{};
+    root->in_use = 1;
+    root->split_ply = 1;
+    control_block->block_table[0] = root;
+    BuildBoardTables();
+  }
+  if (hash_memory == nullptr) AllocateHashTablesAtStartup();
+}
+
+void EnsureBoardTables() { EnsureSearchProcess(); }
+
+void ResetSearchSettings() {
+  ControlBlock* cb = control_block;
+  cb->time_stop_count = 0;
+  cb->stop_search = 0;
+  cb->search_iteration = 0;
+  cb->root_move_count = 0;
+  cb->easy_move_flag = 0;
+  cb->target_time = 100;
+  cb->hard_time_limit = 0;
+  cb->fixed_move_time = 0;
+  cb->next_status_time = 0;
+  cb->time_check_interval = 1000000;
+  cb->current_nps = 1000000;
+  cb->average_nps = 0;
+  cb->hash_age = 0;
+  cb->own_move_search = 0;
+  cb->ponder_search = 0;
+  cb->puzzle_search = 0;
+  cb->book_search = 0;
+  cb->opponent_is_computer = 0;
+  cb->display_mask = 0xcff;
+  cb->thread_count = 0;
+  cb->smp_min_depth_percent = 40;
+  cb->smp_group_limit = 4;
+  cb->smp_root_split = 1;
+  cb->noise_threshold = 200000;
+  cb->control_moves = 60;
+  cb->control_time = 180000;
+  cb->own_clock = 180000;
+  cb->opponent_clock = 180000;
+  cb->moves_to_control = 60;
+  cb->secondary_control_moves = 30;
+  cb->secondary_control_time = 90000;
+  cb->time_increment = 0;
+  cb->control_mode = 0;
+  cb->operator_time = 0;
+  cb->surplus_threshold = 0;
+  cb->game_move_number = 1;
+  cb->moves_since_book = 0;
+  cb->timebook_percent = 0;
+  cb->timebook_span = 0;
+  cb->last_iteration_score = 0;
+  cb->pv_text[0] = 0;
+  ponder_enabled = 1;
+  usage_percent = 0;
+  tournament_on = 0;
+  analyzing = 0;
+  annotating = 0;
+  post_thinking = 0;
+  kibitz_level = 0;
+  ics_mode = 0;
+  ics_channel = 0;
+  depth_limit = 0;
+  node_limit = 0;
+  drawscore = 1;
+  previous_pv = {};
+  previous_score = 0;
+  last_mate_score = 0;
+  root_move_filter = 0;
+  prior_opponent_move = 0;
+  solution_count = 0;
+  solutions_avoid = 0;
+  test_exit_count = 99;
+  trojan_check_previous = 0;
+  check_extension = 4;
+  onerep_extension = 3;
+  mate_extension = 3;
+  null_depth_min = 12;
+  null_depth_max = 16;
+  reduce_mindepth = 4;
+  reduce_value = 4;
+  SmpBlock* root = RootBlock();
+  for (auto& killers : root->killer_moves) killers = {};
+  root->node_count = 0;
+  root->stop_requested = 0;
+  root->owner_thread = 0;
+  WipeHashTables();
+}
+
+void LoadTestPosition(const std::string& fen) {
+  EnsureBoardTables();
+  WordBuffers buffers;
+  const int count = BreakLineIntoWords(fen.c_str(), " ", buffers.words);
+  SmpBlock* root = RootBlock();
+  LoadPositionFromFen(root->ply_status, count, buffers.words, 0);
+  root->ply_status[1] = root->ply_status[0];
+  root->repetition_count = 0;
+}
+
+std::string MaskTimes(const std::string& text) {
+  static const std::regex search_line(R"(^(               [ 0-9]\d(   |-> ))(......))");
+  static const std::regex named(R"((time=|elap=|nps=|time limit |time surplus )[^ \n]+)");
+  static const std::regex limit(R"(\(([0-9.:]+)\))");
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    const bool newline = end != std::string::npos;
+    if (!newline) end = text.size();
+    std::string line = text.substr(start, end - start);
+    line = std::regex_replace(line, search_line, "$1TTTTTT");
+    line = std::regex_replace(line, named, "$1T");
+    if (line.find("time limit") != std::string::npos) line = std::regex_replace(line, limit, "(T)");
+    out += line;
+    if (newline) out += '\n';
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace tolvex::testing
