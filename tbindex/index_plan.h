@@ -151,7 +151,9 @@ struct PackedTableName {
 
 constexpr std::uint64_t EncodeTableName(std::string_view name) {
   std::uint64_t code = 0;
-  for (std::size_t i = 0; i < name.size() && i < 7; ++i) code |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+  for (std::size_t i = 0; i < name.size() && i < 7; ++i) {
+    code |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+  }
   return code;
 }
 
@@ -216,14 +218,13 @@ constexpr MemberPlan MakeMemberPlan(std::string_view table_name, int side) {
 
   // Rest: the other side's men (a bare mover's rest: the other side's pieces alone).
   plan.rest_size = AppendMen(plan.rest, 0, other, 0, MAN_OTHER_PAWN, !bare_mover_pawns, true);
+  // Placement order (AppendMen gives Q, R, B, N, pawns): pawnless, fewer men first, then
+  // Q, R, B, N; with pawns, two against two: pawns, N, B, R, Q; otherwise pawns, Q, R, B, N.
   if (!pawns) {
     OrderEntries(plan.rest, plan.rest_size, [](const IndexMen& a, const IndexMen& b) { return a.count < b.count; });
   } else if (two_vs_two) {
-    // Pawns first, then N, B, R, Q.
     OrderEntries(plan.rest, plan.rest_size, [](const IndexMen& a, const IndexMen& b) { return a.type < b.type; });
-  }
-  // Otherwise pawns first, then Q, R, B, N: AppendMen gives Q..N, move the pawns ahead.
-  if (pawns && !two_vs_two) {
+  } else {
     OrderEntries(plan.rest, plan.rest_size,
                  [](const IndexMen& a, const IndexMen& b) { return IsPawnType(a.type) && !IsPawnType(b.type); });
   }
