@@ -16,6 +16,7 @@
 #include "common/numa_layout.h"
 #include "common/print.h"
 #include "common/words.h"
+#include "eval/eval_terms.h"
 #include "control/game_files.h"
 #include "control/game_loop.h"
 #include "control/interpreter.h"
@@ -165,8 +166,8 @@ void PrepareEngineAtStartup() {
   OpenBookFilesAtStartup();
   OpenNextGameFiles();
   AllocateHashTablesAtStartup();
-  // Thread 0's split blocks come with the helper threads, the derived evaluation tables
-  // with the evaluation.
+  // Thread 0's split blocks come with the helper threads.
+  RebuildDerivedEvalTables();
   control_block->threads_ready += 1;
 }
 

@@ -82,7 +82,7 @@ TEST(SavePosition, WritesAFileThatEndsTheInput) {
       RunEngine(std::string(kQuickReplies) + "e4\nsavepos start.pos\nsavepos /nonexistent-dir/x.pos\n");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(ReadWholeFile(run.directory + "/start.pos"),
-            "setboard r1bqkbnr/pppppppp/n7/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\nexit\n");
+            "setboard r1bqkbnr/pppppppp/2n5/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\nexit\n");
   const std::string output = FromFirstPrompt(run.output);
   EXPECT_NE(output.find("White(2): FEN save complete.\n"), std::string::npos) << output;
   EXPECT_NE(output.find("White(2): unable to open /nonexistent-dir/x.pos for write.\n"), std::string::npos)
@@ -92,15 +92,15 @@ TEST(SavePosition, WritesAFileThatEndsTheInput) {
 TEST(History, ListsTheMovesTwoToALine) {
   EXPECT_EQ(GameTranscript("history\ne4\nNf3\nhistory\nd4\nhistory\n"),
             "White(1):     white       black\n"
-            "White(1): " + kTimeUsed + Reply("Black(1): Na6") + "White(2): " + kTimeUsed + Reply("Black(2): Nb4") +
+            "White(1): " + kTimeUsed + Reply("Black(1): Nc6") + "White(2): " + kTimeUsed + Reply("Black(2): Nf6") +
             "White(3):     white       black\n"
-            "  1  e4          Na6       \n"
-            "  2  Nf3         Nb4       \n"
-            "White(3): " + kTimeUsed + Reply("Black(3): Na6") +
+            "  1  e4          Nc6       \n"
+            "  2  Nf3         Nf6       \n"
+            "White(3): " + kTimeUsed + Reply("Black(3): Nxe4") +
             "White(4):     white       black\n"
-            "  1  e4          Na6       \n"
-            "  2  Nf3         Nb4       \n"
-            "  3  d4          Na6       \n"
+            "  1  e4          Nc6       \n"
+            "  2  Nf3         Nf6       \n"
+            "  3  d4          Nxe4      \n"
             "White(4): ");
 }
 
@@ -123,16 +123,16 @@ TEST(TakeBack, UndoRemoveAndReset) {
                            "reset 0\nsavepos\n"
                            "reset\n"
                            "e4\nundo\nsavepos\n"),
-            "White(1): White(1): White(1): " + kTimeUsed + Reply("Black(1): Na6") + "White(2): " + kTimeUsed +
-                Reply("Black(2): Nb4") +
+            "White(1): White(1): White(1): " + kTimeUsed + Reply("Black(1): Nc6") + "White(2): " + kTimeUsed +
+                Reply("Black(2): Nf6") +
                 "White(3): NOTICE: 59 moves to next time control\n"
-                "Black(2): setboard r1bqkbnr/pppppppp/n7/8/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq\n"
+                "Black(2): setboard r1bqkbnr/pppppppp/2n5/8/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq\n"
                 "FEN save complete.\n"
                 "Black(2): NOTICE: 59 moves to next time control\n"
-                "White(2): setboard r1bqkbnr/pppppppp/n7/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
+                "White(2): setboard r1bqkbnr/pppppppp/2n5/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
                 "FEN save complete.\n"
                 "White(2): NOTICE: 59 moves to next time control\n"
-                "White(2): setboard r1bqkbnr/pppppppp/n7/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
+                "White(2): setboard r1bqkbnr/pppppppp/2n5/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
                 "FEN save complete.\n"
                 "White(2): NOTICE: 60 moves to next time control\n"
                 "White(1): setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"
@@ -140,7 +140,7 @@ TEST(TakeBack, UndoRemoveAndReset) {
                 "White(1): White(1): setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"
                 "FEN save complete.\n"
                 "White(1): usage:  reset <movenumber>\n"
-                "White(1): " + kTimeUsed + Reply("Black(1): Na6") +
+                "White(1): " + kTimeUsed + Reply("Black(1): Nc6") +
                 "White(2): NOTICE: 60 moves to next time control\n"
                 "Black(1): setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq\n"
                 "FEN save complete.\n"
@@ -151,21 +151,21 @@ TEST(TakeBack, UndoRemoveAndReset) {
 // never written; a move number beyond them lists only what was played.
 TEST(TakeBack, NothingReadsARecordThatWasNeverWritten) {
   EXPECT_EQ(GameTranscript("e4\nreset 1\nreset 99999999\nsavepos\nmn 5000\nhistory\n"),
-            "White(1): " + kTimeUsed + Reply("Black(1): Na6") +
+            "White(1): " + kTimeUsed + Reply("Black(1): Nc6") +
             "White(2): NOTICE: 60 moves to next time control\n"
             "White(1): NOTICE: 59 moves to next time control\n"
-            "White(2): setboard r1bqkbnr/pppppppp/n7/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
+            "White(2): setboard r1bqkbnr/pppppppp/2n5/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
             "FEN save complete.\n"
             "White(2): move number set to 5000\n"
             "White(5000):     white       black\n"
-            "  1  e4          Na6       \n"
+            "  1  e4          Nc6       \n"
             "White(5000): ");
 }
 
 TEST(TakeBack, ConsoleForceReplacesTheLastMove) {
   EXPECT_EQ(GameTranscript("force e4\ne4\nforce\nforce c5\nsavepos\nforce Qh5\nsavepos\nhistory\n"),
             "White(1): illegal move.\n"
-            "White(1): " + kTimeUsed + Reply("Black(1): Na6") + "White(2): usage:  force <move>\n"
+            "White(1): " + kTimeUsed + Reply("Black(1): Nc6") + "White(2): usage:  force <move>\n"
             "White(2): NOTICE: 60 moves to next time control\n"
             "White(2): setboard rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
             "FEN save complete.\n"
@@ -186,8 +186,8 @@ TEST(Position, FlipFlopAndWild) {
             "FEN save complete.\n"
             "Black(1): White(1): White(1): setboard rnbkqbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBKQBNR w -\n"
             "FEN save complete.\n"
-            "White(1): White(1): " + kTimeUsed + Reply("Black(1): Na6") +
-            "White(2): Black(2): setboard rnbqkbnr/pppp1ppp/8/4p3/8/N7/PPPPPPPP/R1BQKBNR b KQkq\n"
+            "White(1): White(1): " + kTimeUsed + Reply("Black(1): Nc6") +
+            "White(2): Black(2): setboard rnbqkbnr/pppp1ppp/8/4p3/8/2N5/PPPPPPPP/R1BQKBNR b KQkq\n"
             "FEN save complete.\n"
             "Black(2): usage:  wild <value>\n"
             "Black(2): sorry, only wild7 implemented at present\n"
@@ -291,7 +291,7 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
   }
   // "m" reaches "move" and "g" "go": the engine plays the side to move each time.
   input += "m\ng\nedi\nend\n";
-  expected += "White(1): " + Reply("White(1): Nh3") + "Black(1): " + Reply("Black(1): Na6") +
+  expected += "White(1): " + Reply("White(1): Nf3") + "Black(1): " + Reply("Black(1): Nc6") +
               "White(2): edit(white): White(1): ";
   EXPECT_EQ(GameTranscript(input), expected);
 }

@@ -30,25 +30,25 @@ TEST(GameLoopTranscript, MovesAreRecordedInTheGameHistoryFile) {
   TestDirectory directory;
   const EngineRun run = RunEngine(directory, std::string(QUICK_REPLIES) + "e4 e5\nNf3\nd4\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(GameFromFirstPrompt(run), std::string("White(1): ") + TIME_USED + Reply("Black(1): Na6") +
-                                          "White(2): " + TIME_USED + Reply("Black(2): Nb4") + "White(3): " +
-                                          TIME_USED + Reply("Black(3): Na6") + "White(4): ");
+  EXPECT_EQ(GameFromFirstPrompt(run), std::string("White(1): ") + TIME_USED + Reply("Black(1): Nc6") +
+                                          "White(2): " + TIME_USED + Reply("Black(2): Nf6") + "White(3): " +
+                                          TIME_USED + Reply("Black(3): Nxe4") + "White(4): ");
   // Only the first word of a line is read as the move; one 10-byte record per half-move,
   // the engine's own moves included.
   EXPECT_EQ(ReadWholeFile(directory.File("game.001")),
             "       e4\n"
-            "      Na6\n"
+            "      Nc6\n"
             "      Nf3\n"
-            "      Nb4\n"
+            "      Nf6\n"
             "       d4\n"
-            "      Na6\n");
+            "     Nxe4\n");
 }
 
 TEST(GameLoopTranscript, TheLogHoldsEveryLineReadAndTheSlowGameMessages) {
   TestDirectory directory;
   const EngineRun run = RunEngine(directory, std::string(QUICK_REPLIES) + "e4\nKe7\n\nmn 3\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(GameFromFirstPrompt(run), std::string("White(1): ") + TIME_USED + Reply("Black(1): Na6") +
+  EXPECT_EQ(GameFromFirstPrompt(run), std::string("White(1): ") + TIME_USED + Reply("Black(1): Nc6") +
                                           "White(2): Illegal move: Ke7\n"
                                           "White(2): White(2): move number set to 3\n"
                                           "White(3): ");
@@ -58,8 +58,8 @@ TEST(GameLoopTranscript, TheLogHoldsEveryLineReadAndTheSlowGameMessages) {
   const std::string head = std::string(BANNER) + "White(1): sd 1\nsearch depth set to 1.\nWhite(1): e4\n" + TIME_USED;
   EXPECT_EQ(log.substr(0, head.size()), head);
   EXPECT_NE(log.find("              depth   time  score   variation (1)\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("\nBlack(1): Na6\n" + std::string(TIME_USED)), std::string::npos) << log;
-  EXPECT_NE(log.find("    6  |<N>| . |   | . |   | . |   | . |\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\nBlack(1): Nc6\n" + std::string(TIME_USED)), std::string::npos) << log;
+  EXPECT_NE(log.find("    6  |   | . |<N>| . |   | . |   | . |\n"), std::string::npos) << log;
   const std::string tail =
       "White(2): Ke7\n"
       "Illegal move: Ke7\n"
@@ -78,9 +78,9 @@ TEST(GameLoopTranscript, IllegalMovesChangeNothing) {
   EXPECT_EQ(GameFromFirstPrompt(run), std::string("White(1): Illegal move: e5\n"
                                                   "White(1): Illegal move: Ke2\n"
                                                   "White(1): ") +
-                                          TIME_USED + Reply("Black(1): Na6") + "White(2): " + TIME_USED +
-                                          Reply("Black(2): Nb4") + "White(3): ");
-  EXPECT_EQ(ReadWholeFile(directory.File("game.001")), "       d4\n      Na6\n       d5\n      Nb4\n");
+                                          TIME_USED + Reply("Black(1): Nc6") + "White(2): " + TIME_USED +
+                                          Reply("Black(2): Ne5") + "White(3): ");
+  EXPECT_EQ(ReadWholeFile(directory.File("game.001")), "       d4\n      Nc6\n       d5\n      Ne5\n");
 }
 
 // Lines of any length or content are read, cut and passed over; the engine still answers.
@@ -100,7 +100,7 @@ TEST(GameLoopTranscript, LongAndBinaryLinesAreHarmless) {
   input += "new\ne4\nhistory\nquit\n";
   const EngineRun run = RunEngine(directory, QUICK_REPLIES + input);
   EXPECT_EQ(run.exit_code, 0);
-  const std::string tail = "    white       black\n  1  e4          Na6       \nWhite(2): ";
+  const std::string tail = "    white       black\n  1  e4          Nc6       \nWhite(2): ";
   ASSERT_GE(run.output.size(), tail.size());
   EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
 }
@@ -111,10 +111,10 @@ TEST(GameLoopTranscript, EveryGameWithMovesGetsTheNextPairOfFiles) {
   // "new" before any move keeps the first pair; after moves the next free number is taken.
   const EngineRun run = RunEngine(directory, std::string(QUICK_REPLIES) + "new\ne4\nnew\nd4\nnew\nnew\nc4\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(ReadWholeFile(directory.File("game.001")), "       e4\n      Na6\n");
+  EXPECT_EQ(ReadWholeFile(directory.File("game.001")), "       e4\n      Nc6\n");
   EXPECT_EQ(ReadWholeFile(directory.File("log.002")), "kept\n");
-  EXPECT_EQ(ReadWholeFile(directory.File("game.003")), "       d4\n      Na6\n");
-  EXPECT_EQ(ReadWholeFile(directory.File("game.004")), "       c4\n      Na6\n");
+  EXPECT_EQ(ReadWholeFile(directory.File("game.003")), "       d4\n      Nc6\n");
+  EXPECT_EQ(ReadWholeFile(directory.File("game.004")), "       c4\n      Nc6\n");
   EXPECT_FALSE(std::filesystem::exists(directory.File("game.005")));
 }
 

@@ -15,40 +15,56 @@ std::string FromFirstPrompt(const EngineRun& run) {
   return at == std::string::npos ? text : text.substr(at);
 }
 
-TEST(MoveTextTranscript, DisambiguationAndRefusals) {
-  TestDirectory directory;
-  const EngineRun run = RunEngine(directory,
-                                  "setboard 4k3/8/8/8/8/8/8/N1N1K3 w - -\n"
-                                  "Nb3\n"
-                                  "Zz9\n"
-                                  "Ncb3\n"
-                                  "Ke2\n"
-                                  "Kd8\n"
-                                  "Na1-b3\n"
-                                  "history\n"
-                                  "quit\n");
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(FromFirstPrompt(run),
-            "White(1): White(1): Illegal move (ambiguous): Nb3\n"
-            "White(1): Illegal move: Zz9\n"
-            "White(1):               time used: <t>\n"
-            "Black(1): Illegal move: Ke2\n"
-            "Black(1):               time used: <t>\n"
-            "White(2): Illegal move: Na1-b3\n"
-            "White(2):     white       black\n"
-            "  1  Ncb3        Kd8       \n"
-            "White(2): ");
+// The engine answers each typed move one ply deep; its thinking is left out.
+std::string GameFromFirstPrompt(const EngineRun& run) {
+  std::string text = DropThinking(FromFirstPrompt(run));
+  const std::string echo = QUICK_REPLIES_ECHO;
+  if (text.compare(0, echo.size(), echo) == 0) text.erase(0, echo.size());
+  return text;
 }
 
+constexpr const char* TIME_USED = "              time used: <t>\n";
+
+TEST(MoveTextTranscript, DisambiguationAndRefusals) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, std::string(QUICK_REPLIES) +
+                                                 "setboard 4k3/8/8/8/8/8/8/N1N1K3 w - -\n"
+                                                 "Nb3\n"
+                                                 "Zz9\n"
+                                                 "Ncb3\n"
+                                                 "Na1-b3\n"
+                                                 "history\n"
+                                                 "quit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(GameFromFirstPrompt(run), std::string("White(1): White(1): Illegal move (ambiguous): Nb3\n"
+                                                  "White(1): Illegal move: Zz9\n"
+                                                  "White(1): I claim a draw due to insufficient material.\n") +
+                                          TIME_USED + "\nBlack(1): Kd7\n" + TIME_USED +
+                                          "White(2): Illegal move: Na1-b3\n"
+                                          "White(2):     white       black\n"
+                                          "  1  Ncb3        Kd7       \n"
+                                          "White(2): ");
+}
+
+// A typed mate leaves the engine without a move: it ends the game and the side to move
+// passes on.
 TEST(MoveTextTranscript, CheckAndMateMarksInTheHistory) {
   TestDirectory directory;
-  const EngineRun run = RunEngine(directory, "f3\ne5\ng4\nQh4\nhistory\nquit\n");
-  EXPECT_EQ(run.exit_code, 0);
-  const std::string text = FromFirstPrompt(run);
-  EXPECT_NE(text.find("  1  f3          e5        \n  2  g4          Qh4#      \n"), std::string::npos) << text;
-  const EngineRun back_rank =
-      RunEngine(directory, "setboard 6k1/5ppp/8/8/8/8/8/R3K3 w Q -\nRa8\nhistory\nquit\n");
-  EXPECT_NE(FromFirstPrompt(back_rank).find("  1  Ra8#        ...\n"), std::string::npos) << back_rank.output;
+  const EngineRun fools_mate = RunEngine(
+      directory, std::string(QUICK_REPLIES) +
+                     "setboard rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq\nQh4\nhistory\nquit\n");
+  EXPECT_EQ(GameFromFirstPrompt(fools_mate), std::string("White(1): Black(1): ") + TIME_USED +
+                                                 "0-1 {Black mates}\n"
+                                                 "Black(2):     white       black\n"
+                                                 "  1  pass        Qh4#      \n"
+                                                 "Black(2): ");
+  const EngineRun back_rank = RunEngine(
+      directory, std::string(QUICK_REPLIES) + "setboard 6k1/5ppp/8/8/8/8/8/R3K3 w Q -\nRa8\nhistory\nquit\n");
+  EXPECT_EQ(GameFromFirstPrompt(back_rank), std::string("White(1): White(1): ") + TIME_USED +
+                                                "1-0 {White mates}\n"
+                                                "White(2):     white       black\n"
+                                                "  1  Ra8#      \n"
+                                                "White(2): ");
 }
 
 }  // namespace
