@@ -240,7 +240,8 @@ int HandleSettc(SmpBlock*) {
   control.moves_to_control = static_cast<int>(moves);
   control.own_clock = static_cast<int>(own * 6000);
   control.opponent_clock = static_cast<int>(opponent * 6000);
-  EmitMessage(SHOW_GENERAL, "time remaining: %s (tolvex).\n", FormatSearchTime(static_cast<std::uint32_t>(control.own_clock)));
+  EmitMessage(SHOW_GENERAL, "time remaining: %s (tolvex).\n",
+              FormatSearchTime(static_cast<std::uint32_t>(control.own_clock)));
   EmitMessage(SHOW_GENERAL, "time remaining: %s (opponent).\n",
               FormatSearchTime(static_cast<std::uint32_t>(control.opponent_clock)));
   if (control.control_mode != 1)

@@ -141,10 +141,10 @@ int HandleAdaptive(SmpBlock*) {
   adaptive_pawn_hash_lower = sizes[2];
   adaptive_pawn_hash_upper = sizes[3];
   EmitMessage(SHOW_GENERAL, "adaptive estimated NPS =  %s\n", FormatMemorySize(static_cast<std::uint64_t>(rate), 0));
-  EmitMessage(SHOW_GENERAL, "adaptive minimum hsize =  %s\n", FormatMemorySize(static_cast<std::uint64_t>(sizes[0]), 1));
-  EmitMessage(SHOW_GENERAL, "adaptive maximum hsize =  %s\n", FormatMemorySize(static_cast<std::uint64_t>(sizes[1]), 1));
-  EmitMessage(SHOW_GENERAL, "adaptive minimum psize =  %s\n", FormatMemorySize(static_cast<std::uint64_t>(sizes[2]), 1));
-  EmitMessage(SHOW_GENERAL, "adaptive maximum psize =  %s\n", FormatMemorySize(static_cast<std::uint64_t>(sizes[3]), 1));
+  const char* labels[4] = {"adaptive minimum hsize", "adaptive maximum hsize", "adaptive minimum psize",
+                           "adaptive maximum psize"};
+  for (int i = 0; i < 4; ++i)
+    EmitMessage(SHOW_GENERAL, "%s =  %s\n", labels[i], FormatMemorySize(static_cast<std::uint64_t>(sizes[i]), 1));
   return CMD_DONE;
 }
 

@@ -180,7 +180,8 @@ void ChargeEngineClock(int ponder_result) {
     engine_time_used = static_cast<int>(control->move_end_time - control->move_start_time);
   }
   if (engine_time_used < 0) engine_time_used = 0;
-  EmitMessage(SHOW_TIME, "              time used: %s\n", FormatSearchTime(static_cast<std::uint32_t>(engine_time_used)));
+  EmitMessage(SHOW_TIME, "              time used: %s\n",
+              FormatSearchTime(static_cast<std::uint32_t>(engine_time_used)));
   ChargeClockAfterMove(engine_time_used, 0, 0);
 }
 

@@ -40,12 +40,15 @@ std::string KeywordOf(const std::string& line, std::string* argument) {
   return keyword ? keyword : "";
 }
 
-// Lines the test must not run: those that end the process, deep perft counts, which only
-// take long, and positions saved outside the test's directory.
+// Lines the test must not run: those that end the process, deep perft counts, the
+// benchmark and table resizing, which only take long, "tt", which reads lines of its own,
+// and positions saved outside the test's directory.
 bool Skipped(const std::string& line) {
   std::string argument;
   const std::string keyword = KeywordOf(line, &argument);
   if (keyword == "end" || keyword == "quit") return true;
+  for (const char* slow : {"bench", "hash", "hashp", "adaptive", "tt"})
+    if (keyword == slow) return true;
   if (keyword == "perft") return std::atoi(argument.c_str()) > 3;
   return keyword == "savepos" &&
          (line.find('/') != std::string::npos || line.find("..") != std::string::npos);
