@@ -173,14 +173,17 @@ TEST_F(ParallelSearchTest, ParallelFourThreadsScoreInTheBandOfOneThread) {
 
 TEST_F(ParallelSearchTest, ParallelStressNewSearchLowerRaise) {
   constexpr const char* kPositions[] = {kMiddlegame, kQuietPositions[1], kQuietPositions[2]};
-  const int cycles = std::getenv("TOLVEX_STRESS_CYCLES") ? std::atoi(std::getenv("TOLVEX_STRESS_CYCLES")) : 200;
-  for (int cycle = 0; cycle < cycles; ++cycle) {
+  std::string started;
+  for (int t = 1; t < 8; ++t) started += "starting thread " + std::to_string(t) + "\n";
+  for (int cycle = 0; cycle < 200; ++cycle) {
     const char* fen = kPositions[cycle % 3];
     const std::string ended = Captured([] { EndHelperThreads(); });
-    if (cycle > 0) ASSERT_EQ(ended.rfind("parallel threads terminated.\n", 0), 0u) << cycle;
+    if (cycle > 0) {
+      ASSERT_EQ(ended.rfind("parallel threads terminated.\n", 0), 0u) << cycle;
+    }
     SetThreadCount(8);
     const Outcome first = Search(fen, 4);
-    ASSERT_EQ(ThreadLines(first.output).size(), std::string("starting thread 1\n").size() * 7) << cycle;
+    ASSERT_EQ(ThreadLines(first.output), started) << cycle;
     ASSERT_GE(RootBlock()->pv_lines[0].pathl, 1) << cycle;
     const int lowered = 2 + cycle % 5;
     Captured([lowered] { SetThreadCount(lowered); });
