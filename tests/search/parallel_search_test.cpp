@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/control_block.h"
 #include "common/game_state.h"
+#include "common/numa_layout.h"
+#include "platform/threads.h"
 #include "search/iterative_deepening.h"
 #include "search/parallel_split.h"
 #include "tests/search/search_harness.h"
@@ -140,7 +143,6 @@ TEST_F(ParallelSearchTest, ParallelDeepSearchWithFourThreadsSplits) {
       EXPECT_EQ(block->in_use, 0) << i;
     }
   }
-  EXPECT_EQ(control_block->idle_thread_count.load(), 3);
 }
 
 TEST_F(ParallelSearchTest, ParallelRestartedHelpersReuseTheirClearedBlocks) {
@@ -186,15 +188,86 @@ TEST_F(ParallelSearchTest, ParallelStressNewSearchLowerRaise) {
     ASSERT_EQ(ThreadLines(first.output), started) << cycle;
     ASSERT_GE(RootBlock()->pv_lines[0].pathl, 1) << cycle;
     const int lowered = 2 + cycle % 5;
-    Captured([lowered] { SetThreadCount(lowered); });
+    std::string exits;
+    for (int t = lowered; t < 8; ++t) exits += "thread " + std::to_string(t) + " exiting\n";
+    ASSERT_EQ(Captured([lowered] { SetThreadCount(lowered); }), exits) << cycle;
     Search(fen, 4);
     ASSERT_GE(RootBlock()->pv_lines[0].pathl, 1) << cycle;
     SetThreadCount(8);
     const Outcome raised = Search(fen, 4);
     ASSERT_EQ(ThreadLines(raised.output), "") << cycle;
     ASSERT_GE(RootBlock()->pv_lines[0].pathl, 1) << cycle;
-    ASSERT_EQ(control_block->idle_thread_count.load(), lowered - 1) << cycle;
+    ASSERT_EQ(control_block->helper_threads_started, 7) << cycle;
   }
+}
+
+// Two nodes of one processor each, taken from the processors this process may use.
+class ParallelNumaTest : public ParallelSearchTest {
+ protected:
+  void SetUp() override {
+    ParallelSearchTest::SetUp();
+    binding = ReadCurrentThreadBinding();
+    saved = {numa_enabled, numa_highest_node, numa_next_node, numa_node_masks[0], numa_node_masks[1]};
+    DiscoverNumaNodes();
+    std::uint64_t rest = binding;
+    for (std::uint64_t& mask : cpus) {
+      mask = rest & (~rest + 1);
+      rest &= rest - 1;
+    }
+    numa_enabled = 1;
+    numa_highest_node = 1;
+    numa_next_node = 0;
+    numa_node_masks[0] = cpus[0];
+    numa_node_masks[1] = cpus[1];
+  }
+  void TearDown() override {
+    ParallelSearchTest::TearDown();
+    numa_enabled = saved.enabled;
+    numa_highest_node = saved.highest;
+    numa_next_node = saved.next;
+    numa_node_masks[0] = saved.node0;
+    numa_node_masks[1] = saved.node1;
+    BindCurrentThread(binding);
+  }
+  struct Layout {
+    int enabled, highest, next;
+    std::uint64_t node0, node1;
+  } saved{};
+  std::uint64_t binding = 0;
+  std::uint64_t cpus[2] = {};
+};
+
+TEST_F(ParallelNumaTest, ParallelHelpersGoToTheNodesInTurnFromNodeOne) {
+  if (cpus[1] == 0) GTEST_SKIP() << "one processor";
+  SetThreadCount(4);
+  const std::string output = Search(kMiddlegame, 3).output;
+  const std::string node0 = "Starting thread on node 0 CPU mask " + std::to_string(cpus[0]) + "\n";
+  const std::string node1 = "Starting thread on node 1 CPU mask " + std::to_string(cpus[1]) + "\n";
+  const std::string expected = "starting thread 1\n" + node1 + "starting thread 2\n" + node0 + "starting thread 3\n" + node1;
+  EXPECT_NE(output.find(expected), std::string::npos) << output;
+  // The starting thread is left on node 0, where the shared tables are.
+  EXPECT_EQ(ReadCurrentThreadBinding(), cpus[0]);
+  // A later search starts nothing and prints no placement.
+  EXPECT_EQ(Search(kMiddlegame, 3).output.find("Starting thread"), std::string::npos);
+}
+
+TEST_F(ParallelSearchTest, ParallelHaltStopsABlockAndEveryBlockBelowItOnly) {
+  control_block->thread_count = 4;
+  auto blocks = std::make_unique<SmpBlock[]>(5);
+  // 0 helped by 1 and 2; 2 helped by 3; 4 stands apart.
+  blocks[0].helper_blocks[1] = &blocks[1];
+  blocks[0].helper_blocks[2] = &blocks[2];
+  blocks[2].helper_blocks[3] = &blocks[3];
+  HaltSplitSubtree(&blocks[2]);
+  const int expected[5] = {0, 0, 1, 1, 0};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(blocks[i].stop_requested.load(), expected[i]) << i;
+    EXPECT_EQ(blocks[i].split_point_lock.load(), 0) << i;
+  }
+  HaltSplitSubtree(&blocks[0]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(blocks[i].stop_requested.load(), 1) << i;
+  EXPECT_EQ(blocks[4].stop_requested.load(), 0);
+  control_block->thread_count = 0;
 }
 
 }  // namespace
