@@ -4,7 +4,7 @@ BUILD := build
 ASAN_BUILD := build-asan
 TSAN_BUILD := build-tsan
 # The threaded tests, run once more under ThreadSanitizer.
-TSAN_TESTS := ^ParallelSearchTest\.
+TSAN_TESTS := ^Parallel
 
 .PHONY: all build asan tsan run test clean
 
