@@ -5,10 +5,33 @@
 
 namespace tolvex {
 
-// 48 bytes: the key and the evaluation's pawn-structure data.
+struct PawnSideInfo {
+  std::uint8_t pawn_files;
+  std::uint8_t shelter_defects[4];  // king side, e-file, d-file, queen side
+  std::uint8_t passed_files;
+  std::uint8_t candidate_files;
+  std::uint8_t hidden_passed_files;
+  std::uint8_t center_square;
+  std::uint8_t weak_count;
+};
+
+// 48 bytes, six 64-bit words. term_generation is 0 in a cleared record and otherwise names the
+// term values the record was scored with, so neither a cleared record (whose key 0 is also the
+// key of every position without pawns) nor one scored before a term change ever matches.
 struct PawnHashRecord {
   std::uint64_t pawn_key;
-  std::uint8_t data[40];
+  std::uint64_t weak_pawn_squares;
+  std::int32_t pawn_score;
+  PawnSideInfo black;
+  PawnSideInfo white;
+  std::uint8_t passer_flags;
+  std::uint8_t outside_flags;
+  std::uint8_t open_files;
+  std::uint8_t protected_pawn_balance;
+  std::uint16_t term_generation;
+  std::uint16_t unused;
 };
+
+static_assert(sizeof(PawnHashRecord) == 48);
 
 }  // namespace tolvex

@@ -7,6 +7,7 @@
 
 #include "board/attacks.h"
 #include "board/move_text.h"
+#include "book/book_files.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/input.h"
@@ -86,7 +87,13 @@ int HandleSearch(SmpBlock* root) {
   char text[COMMAND_WORD_SIZE];
   CopyBounded(text, sizeof(text), command_words[1]);
   MoveWord move = ParseMoveText(0, root, text, game_wtm, 1, 0);
-  if (move == 0) move = ParseMoveText(0, root, text, 1 - game_wtm, 1, 0);
+  if (move == 0) {
+    // The other side reads its move without the en passant square, which is not its own;
+    // the status of ply 1 is free while no search runs.
+    root->ply_status[1] = root->ply_status[0];
+    root->ply_status[1].enpassant_square = 0;
+    move = ParseMoveText(1, root, text, 1 - game_wtm, 1, 0);
+  }
   if (move == 0) EmitMessage(SHOW_ALWAYS, "illegal move.\n");
   root_move_filter = static_cast<std::int32_t>(move);
   return CMD_DONE;
@@ -108,6 +115,8 @@ int HandleEnd(SmpBlock*) {
   control.stop_search = 1;
   control.threads_exit = 1;
   if (control.engine_plays_white == 0) played_move_score = -played_move_score;
+  // Book learning from the game comes with the book's learning code.
+  CloseBookFiles();
   CloseStream(game_history_stream);
   CloseStream(log_stream);
   control.stop_search = 1;

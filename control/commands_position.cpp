@@ -92,7 +92,8 @@ void WriteFen(const SmpBlock* root, char* fen) {
   if (white == 0 && black == 0) std::strcat(fen, "-");
   if (status.enpassant_square > 0 && status.enpassant_square < 64) {
     const int square = status.enpassant_square;
-    const char field[4] = {' ', static_cast<char>('a' + FileOf(square)), static_cast<char>('1' + RankOf(square)), 0};
+    const char field[4] = {' ', static_cast<char>('a' + FileOf(square)),
+                           static_cast<char>('1' + RankOf(square)), 0};
     std::strcat(fen, field);
   }
 }
@@ -133,9 +134,11 @@ int HandleFlip(SmpBlock* root) {
   BoardState& position = root->board_state;
   PlyStatus& status = root->ply_status[0];
   const BoardState before = position;
-  for (int square = 0; square < 64; ++square) position.board[square] = static_cast<std::int8_t>(-before.board[square ^ 56]);
+  for (int square = 0; square < 64; ++square)
+    position.board[square] = static_cast<std::int8_t>(-before.board[square ^ 56]);
   std::swap(status.white_castling, status.black_castling);
-  if (status.enpassant_square != 0) status.enpassant_square = static_cast<std::int8_t>(status.enpassant_square ^ 56);
+  if (status.enpassant_square != 0)
+    status.enpassant_square = static_cast<std::int8_t>(status.enpassant_square ^ 56);
   game_wtm = 1 - game_wtm;
   DropUnbackedCastlingRights(status, position);
   RederiveBoardState(&status);
@@ -147,7 +150,8 @@ int HandleFlop(SmpBlock* root) {
   PlyStatus& status = root->ply_status[0];
   const BoardState before = position;
   for (int square = 0; square < 64; ++square) position.board[square] = before.board[square ^ 7];
-  if (status.enpassant_square != 0) status.enpassant_square = static_cast<std::int8_t>(status.enpassant_square ^ 7);
+  if (status.enpassant_square != 0)
+    status.enpassant_square = static_cast<std::int8_t>(status.enpassant_square ^ 7);
   DropUnbackedCastlingRights(status, position);
   RederiveBoardState(&status);
   return CMD_DONE;

@@ -45,7 +45,11 @@ void ReplayGameRecords(SmpBlock* root, long plies) {
         return;
       }
     } else {
-      const MoveWord move = ParseMoveText(0, root, text, game_wtm, 1, 0);
+      DropForeignEnPassant(root);  // the start position may have been black's to move
+      // Where the side not to move stands in check (a start position black had to move, a
+      // stale record) no move is sound: the first legal-looking one could take the king.
+      const MoveWord move =
+          SideInCheck(root, 1 - game_wtm) ? 0 : ParseMoveText(0, root, text, game_wtm, 1, 0);
       if (move == 0) {
         EmitMessage(SHOW_ALWAYS, "ERROR!  move %s is illegal\n", text);
         return;
@@ -62,6 +66,7 @@ void ReplayGameRecords(SmpBlock* root, long plies) {
 // king can be taken.
 void SettleReplayedPosition(SmpBlock* root) {
   if (SideInCheck(root, 1 - game_wtm) && PassIsLegal(root)) PassTheMove(root);
+  DropForeignEnPassant(root);
 }
 
 // The game up to move number, with the side to move game_wtm has now.
@@ -83,7 +88,8 @@ void ResetGameToMove(SmpBlock* root, int number, bool announce) {
   SettleReplayedPosition(root);
   RecountMovesToControl();
   control.moves_since_book = 0;
-  if (announce) EmitMessage(SHOW_GENERAL, "NOTICE: %d moves to next time control\n", control.moves_to_control);
+  if (announce)
+    EmitMessage(SHOW_GENERAL, "NOTICE: %d moves to next time control\n", control.moves_to_control);
 }
 
 // Console "force": takes the last half-move back and plays text in its place. Whatever

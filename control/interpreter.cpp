@@ -17,21 +17,21 @@ namespace {
 
 // How word 0 is tested against a row.
 enum class Match {
-  kPrefix,      // word 0 equals the keyword or is a leading part of it
-  kWhole,       // word 0 equals the keyword
-  kPrefixNotEd, // as kPrefix, but the word "ed" goes on to later rows
-  kCreateLine,  // word 1 is exactly "create"
-  kFenWord,     // word 0 holds more than three '/'
+  kPrefix,       // word 0 equals the keyword or is a leading part of it
+  kWhole,        // word 0 equals the keyword
+  kPrefixNotEd,  // as kPrefix, but the word "ed" goes on to later rows
+  kCreateLine,   // word 1 is exactly "create"
+  kFenWord,      // word 0 holds more than three '/'
 };
 
 // What a row does while a search runs.
 enum class WhileSearching {
   kRuns,
   kRefused,
-  kRefusedConsoleForm,   // "time": the console form only
-  kRefusedBookCreation,  // "book create"
+  kRefusedConsoleForm,     // "time": the console form only
+  kRefusedBookCreation,    // "book create"
   kRefusedTablebaseSetUp,  // "egtb" unless it only sets the piece limit
-  kStopsWithArgument,    // "smpmt", "mt"
+  kStopsWithArgument,      // "smpmt", "mt"
 };
 
 using Handler = int (*)(SmpBlock*);
@@ -197,12 +197,16 @@ struct DepthGuard {
 
 bool RowMatches(const KeywordRow& row, const char* word0, const char* word1) {
   switch (row.match) {
-    case Match::kPrefix: return TestKeywordAbbreviation(row.keyword, word0) != 0;
-    case Match::kWhole: return std::strcmp(row.keyword, word0) == 0;
+    case Match::kPrefix:
+      return TestKeywordAbbreviation(row.keyword, word0) != 0;
+    case Match::kWhole:
+      return std::strcmp(row.keyword, word0) == 0;
     case Match::kPrefixNotEd:
       return std::strcmp(word0, "ed") != 0 && TestKeywordAbbreviation(row.keyword, word0) != 0;
-    case Match::kCreateLine: return std::strcmp(word1, "create") == 0;
-    case Match::kFenWord: return TallySlashCharacters(word0) > 3;
+    case Match::kCreateLine:
+      return std::strcmp(word1, "create") == 0;
+    case Match::kFenWord:
+      return TallySlashCharacters(word0) > 3;
   }
   return false;
 }
@@ -218,13 +222,18 @@ const KeywordRow* FindRow(const char* word0, const char* word1) {
 // 0 when the row may run under the search, else the result to give instead.
 int VerdictWhileSearching(const KeywordRow& row) {
   switch (row.searching) {
-    case WhileSearching::kRuns: return 0;
-    case WhileSearching::kRefused: return CMD_REFUSED;
-    case WhileSearching::kRefusedConsoleForm: return xboard_mode || ics_mode ? 0 : CMD_REFUSED;
+    case WhileSearching::kRuns:
+      return 0;
+    case WhileSearching::kRefused:
+      return CMD_REFUSED;
+    case WhileSearching::kRefusedConsoleForm:
+      return xboard_mode || ics_mode ? 0 : CMD_REFUSED;
     case WhileSearching::kRefusedBookCreation:
       return std::strcmp(command_words[1], "create") == 0 ? CMD_REFUSED : 0;
-    case WhileSearching::kRefusedTablebaseSetUp: return command_word_count == 2 ? 0 : CMD_REFUSED;
-    case WhileSearching::kStopsWithArgument: return command_word_count > 1 ? CMD_STOP_SEARCH : 0;
+    case WhileSearching::kRefusedTablebaseSetUp:
+      return command_word_count == 2 ? 0 : CMD_REFUSED;
+    case WhileSearching::kStopsWithArgument:
+      return command_word_count > 1 ? CMD_STOP_SEARCH : 0;
   }
   return 0;
 }
@@ -263,7 +272,8 @@ const char* MatchCommandKeyword(const char* word0, const char* word1) {
 int InterpretCommand(SmpBlock* root) {
   DepthGuard guard;
   if (interpreter_depth > MAX_INTERPRETER_DEPTH) {
-    EmitMessage(SHOW_ALWAYS, "ERROR!  commands nested more than %d deep, line ignored\n", MAX_INTERPRETER_DEPTH);
+    EmitMessage(SHOW_ALWAYS, "ERROR!  commands nested more than %d deep, line ignored\n",
+                MAX_INTERPRETER_DEPTH);
     return CMD_DONE;
   }
   const char* delimiters = TallySlashCharacters(command_line) >= 7 ? " \t;=" : " \t;=/";

@@ -1,11 +1,11 @@
 #include "tests/control/command_transcript.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 
 namespace tolvex::command_tests {
@@ -53,10 +53,31 @@ std::string FromFirstPrompt(const std::string& output) {
   return at == std::string::npos ? output : output.substr(at);
 }
 
+namespace {
+
+bool IsDigitAt(const std::string& text, std::size_t at) {
+  return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0;
+}
+
+}  // namespace
+
 std::string MaskTimes(const std::string& text) {
-  static const std::regex time_value("time=[0-9]+\\.[0-9]+");
-  static const std::regex time_used("time used: *[^\\n]*");
-  return std::regex_replace(std::regex_replace(text, time_value, "time=*"), time_used, "time used: *");
+  std::string masked;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text.compare(at, 5, "time=") == 0 && IsDigitAt(text, at + 5)) {
+      masked += "time=*";
+      at += 5;
+      while (IsDigitAt(text, at) || (at < text.size() && text[at] == '.')) ++at;
+    } else if (text.compare(at, 10, "time used:") == 0) {
+      masked += "time used: *";
+      at = text.find('\n', at);
+      if (at == std::string::npos) at = text.size();
+    } else {
+      masked += text[at++];
+    }
+  }
+  return masked;
 }
 
 }  // namespace tolvex::command_tests

@@ -105,7 +105,8 @@ TEST(TakeBack, UndoRemoveAndReset) {
                        "reset 0\nsavepos\n"
                        "reset\n"
                        "e4\nundo\nsavepos\n"),
-            "White(1): White(1): White(1): " + kTimeUsed + "Black(1): " + kTimeUsed + "White(2): " + kTimeUsed +
+            "White(1): White(1): White(1): " + kTimeUsed + "Black(1): " + kTimeUsed +
+            "White(2): " + kTimeUsed +
             "Black(2): NOTICE: 59 moves to next time control\n"
             "White(2): setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
             "FEN save complete.\n"
@@ -128,6 +129,21 @@ TEST(TakeBack, UndoRemoveAndReset) {
             "White(1): ");
 }
 
+// A reset beyond the moves played replays what the file holds and stops at the first record
+// never written; a move number beyond them lists only what was played.
+TEST(TakeBack, NothingReadsARecordThatWasNeverWritten) {
+  EXPECT_EQ(Transcript("e4\ne5\nreset 1\nreset 99999999\nsavepos\nmn 5000\nhistory\n"),
+            "White(1): " + kTimeUsed + "Black(1): " + kTimeUsed +
+            "White(2): NOTICE: 60 moves to next time control\n"
+            "White(1): NOTICE: 59 moves to next time control\n"
+            "White(2): setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
+            "FEN save complete.\n"
+            "White(2): move number set to 5000\n"
+            "White(5000):     white       black\n"
+            "  1  e4          e5        \n"
+            "White(5000): ");
+}
+
 TEST(TakeBack, ConsoleForceReplacesTheLastMove) {
   EXPECT_EQ(Transcript("force e4\ne4\ne5\nforce\nforce c5\nsavepos\nforce Qh5\nsavepos\nhistory\n"),
             "White(1): illegal move.\n"
@@ -145,21 +161,38 @@ TEST(TakeBack, ConsoleForceReplacesTheLastMove) {
 }
 
 TEST(Position, FlipFlopAndWild) {
-  EXPECT_EQ(Transcript("flip\nsavepos\nnew\nflop\nsavepos\nnew\ne4\nflip\nsavepos\nwild\nwild 5\nwild 7\nsavepos\n"
+  EXPECT_EQ(Transcript("flip\nsavepos\nnew\nflop\nsavepos\nnew\ne4\nflip\nsavepos\n"
+                       "wild\nwild 5\nwild 7\nsavepos\n"
                        "setboard rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR w KQkq e6\nflip\nsavepos\n"),
             "White(1): Black(1): setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq\n"
             "FEN save complete.\n"
             "Black(1): White(1): White(1): setboard rnbkqbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBKQBNR w -\n"
             "FEN save complete.\n"
-            "White(1): White(1): " + kTimeUsed + "Black(1): White(1): setboard rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"
+            "White(1): White(1): " + kTimeUsed +
+            "Black(1): White(1): setboard rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"
             "FEN save complete.\n"
             "White(1): usage:  wild <value>\n"
             "White(1): sorry, only wild7 implemented at present\n"
             "White(1): White(1): setboard 4k3/5ppp/8/8/8/8/PPP5/3K4 w -\n"
             "FEN save complete.\n"
-            "White(1): White(1): Black(1): setboard rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3\n"
+            "White(1): White(1): "
+            "Black(1): setboard rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3\n"
             "FEN save complete.\n"
             "Black(1): ");
+}
+
+TEST(Position, EditSequences) {
+  EXPECT_EQ(Transcript("edit\n#\nKe1\nRa1\nc\nKe8\nend\nsavepos\n"
+                       "edit\nPe2\nc\ne4\nxe1\n.\nsavepos\n"),
+            "White(1): edit(white): edit(white): edit(white): edit(white): edit(black): edit(black): "
+            "White(1): setboard 4k3/8/8/8/8/8/8/R3K3 w Q\n"
+            "FEN save complete.\n"
+            "White(1): edit(white): edit(white): edit(black): edit(black): edit(black): "
+            "illegal position, no white king\n"
+            "Illegal position, using normal initial chess position\n"
+            "White(1): setboard 4k3/8/8/8/8/8/8/R3K3 w Q\n"
+            "FEN save complete.\n"
+            "White(1): ");
 }
 
 TEST(Position, FenLineAndBadFen) {

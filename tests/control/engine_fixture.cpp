@@ -42,8 +42,6 @@ SmpBlock* StartEngineInProcess(const std::string& log_directory) {
   return root;
 }
 
-int RunLine(const std::string& line) {
-  return RunCommandLine(RootBlock(), line.c_str());
-}
+int RunLine(const std::string& line) { return RunCommandLine(RootBlock(), line.c_str()); }
 
 }  // namespace tolvex::command_tests

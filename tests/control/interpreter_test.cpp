@@ -1,16 +1,19 @@
 // The interpreter's frame: results, splitting, refusal under a search, re-entry.
+#include "control/interpreter.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "common/control_block.h"
 #include "common/game_state.h"
-#include "control/interpreter.h"
-#include "tools/perft.h"
+#include "common/input.h"
 #include "tests/control/engine_fixture.h"
 #include "tests/control/test_directory.h"
+#include "tools/perft.h"
 
 namespace tolvex::command_tests {
 namespace {
@@ -32,10 +35,10 @@ TEST_F(Interpreter, EmptyLinesCommentsAndNonCommands) {
     const char* line;
     int result;
   } cases[] = {
-      {"", CMD_DONE},           {"  \t ;;; ", CMD_DONE}, {"# anything at all", CMD_DONE},
-      {"#", CMD_DONE},          {"ed", CMD_NOT_COMMAND}, {"e2e4", CMD_NOT_COMMAND},
+      {"", CMD_DONE},           {"  \t ;;; ", CMD_DONE},  {"# anything at all", CMD_DONE},
+      {"#", CMD_DONE},          {"ed", CMD_NOT_COMMAND},  {"e2e4", CMD_NOT_COMMAND},
       {"Nf3", CMD_NOT_COMMAND}, {"und", CMD_NOT_COMMAND}, {"zz create", CMD_DONE},
-      {"hash=4m", CMD_DONE},    {"m", CMD_START_SEARCH}, {"go", CMD_START_SEARCH},
+      {"hash=4m", CMD_DONE},    {"m", CMD_START_SEARCH},  {"go", CMD_START_SEARCH},
       {"new", CMD_STOP_SEARCH}, {"playother", CMD_DONE},
   };
   for (const auto& row : cases) EXPECT_EQ(RunLine(row.line), row.result) << row.line;
@@ -67,11 +70,34 @@ TEST_F(Interpreter, CommandsThatNeedAnIdleEngineAreRefusedWhileSearching) {
   RunLine("savepos *");
   std::strcpy(before, start_fen);
   control_block->own_move_search = 1;
-  const char* refused[] = {"flip", "flop", "white", "whit", "black", "go", "move", "reset 1", "undo",
-                           "remove", "setboard 8/8/8/8/8/8/8/K6k w", "8/8/8/8/8/8/8/K6k w", "edit",
-                           "search e4", "perft 1", "savepos *", "analyze", "bench", "cache 1m",
-                           "hash 1m", "hashp 1m", "input x", "book create x", "x create", "egtb",
-                           "time 100", "score", "variant"};
+  const char* refused[] = {"flip",
+                           "flop",
+                           "white",
+                           "whit",
+                           "black",
+                           "go",
+                           "move",
+                           "reset 1",
+                           "undo",
+                           "remove",
+                           "setboard 8/8/8/8/8/8/8/K6k w",
+                           "8/8/8/8/8/8/8/K6k w",
+                           "edit",
+                           "search e4",
+                           "perft 1",
+                           "savepos *",
+                           "analyze",
+                           "bench",
+                           "cache 1m",
+                           "hash 1m",
+                           "hashp 1m",
+                           "input x",
+                           "book create x",
+                           "x create",
+                           "egtb",
+                           "time 100",
+                           "score",
+                           "variant"};
   for (const char* line : refused) EXPECT_EQ(RunLine(line), CMD_REFUSED) << line;
   EXPECT_EQ(RunLine("force"), CMD_STOP_SEARCH);
   EXPECT_EQ(RunLine("smpmt 2"), CMD_STOP_SEARCH);
@@ -92,6 +118,18 @@ TEST_F(Interpreter, CommandsThatNeedAnIdleEngineAreRefusedWhileSearching) {
   new_game_pending = 0;
   RunLine("savepos *");
   EXPECT_STREQ(start_fen, before);
+}
+
+TEST_F(Interpreter, GoPutsTheEngineNameOnTheSideItNowPlays) {
+  std::strcpy(tag_white, "unknown");
+  std::strcpy(tag_black, "Tolvex 21.6 RV");
+  force_mode = 1;
+  EXPECT_EQ(RunLine("go"), CMD_START_SEARCH);
+  EXPECT_STREQ(tag_white, "Tolvex 21.6 RV");
+  EXPECT_STREQ(tag_black, "unknown");
+  EXPECT_EQ(force_mode, 0);
+  EXPECT_EQ(RunLine("move"), CMD_START_SEARCH);  // already its name: nothing swapped
+  EXPECT_STREQ(tag_white, "Tolvex 21.6 RV");
 }
 
 TEST_F(Interpreter, ForceInXboardModeStopsEvenWhenIdle) {
@@ -139,6 +177,22 @@ TEST_F(Interpreter, SidesAreNotHandedOverIntoAnIllegalPosition) {
   EXPECT_EQ(game_wtm, 0);
   RunLine("white");
   EXPECT_EQ(game_wtm, 1);
+}
+
+TEST_F(Interpreter, AnEditorCutOffByTheEndOfItsInputLeavesASoundPosition) {
+  std::FILE* lines = std::tmpfile();
+  std::fputs("#\nKe1\nRh1\n", lines);
+  std::rewind(lines);
+  ASSERT_EQ(PushCommandStream(lines, 0), 1);
+  EXPECT_EQ(RunLine("edit"), CMD_DONE);
+  while (!ReadingStandardInput()) CloseCommandFile();
+  // No black king: the start position, whose castling and keys agree with its squares.
+  const BoardState& position = RootBlock()->board_state;
+  EXPECT_EQ(position.black_king, E8);
+  EXPECT_EQ(position.board[D1], PIECE_QUEEN);
+  EXPECT_EQ(RootBlock()->ply_status[0].white_castling, 3);
+  RunLine("savepos *");
+  EXPECT_STREQ(start_fen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
 }
 
 TEST_F(Interpreter, PerftCountsWithoutChangingThePosition) {

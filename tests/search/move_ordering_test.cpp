@@ -160,12 +160,13 @@ TEST_F(QuiescenceTest, StandsPatOrTakesWhatPays) {
     int wtm = -1;
   };
   const Case cases[] = {
-      {"4k3/8/8/8/8/8/8/R3K3 w - -", -1000, 400, 500, 1, "stand pat reaches beta"},
-      {"4k2r/2p5/3p4/8/8/8/8/3QK3 w - -", -32768, 32768, 250, 1,
+      // Values of the full evaluation: K+R against K is 500 + 32 + 90 + 5 plus the mop-up 100.
+      {"4k3/8/8/8/8/8/8/R3K3 w - -", -1000, 400, 727, 1, "stand pat reaches beta"},
+      {"4k2r/2p5/3p4/8/8/8/8/3QK3 w - -", -32768, 32768, 224, 1,
        "queen takes a pawn defended by a pawn: pruned"},
-      {"4k3/2p5/3p4/8/8/8/8/3QK3 w - -", -32768, 32768, 750, 0,
+      {"4k3/2p5/3p4/8/8/8/8/3QK3 w - -", -32768, 32768, 752, 0,
        "the same with no black piece left: searched (a bare king)"},
-      {"4k3/8/8/3q4/8/8/8/3RK3 w - -", -32768, 32768, 500, 0, "rook takes an undefended queen"},
+      {"4k3/8/8/3q4/8/8/8/3RK3 w - -", -32768, 32768, 717, 0, "rook takes an undefended queen"},
       // Black is in check; searched for white, the king can be taken.
       {"4k3/8/8/8/8/8/8/4R1K1 b - -", -32768, 9000, 9000, 1, "the king can be taken: beta", 1},
   };
@@ -185,7 +186,7 @@ TEST_F(QuiescenceTest, ALineOfOnlyTheStandPatEndsAtTheParentMove) {
   testing::LoadTestPosition("4k3/8/8/8/8/8/8/R3K3 w - -");
   root->current_move[1] = ComposeMove(A2, A1, PIECE_ROOK);
   root->ply_list_start[2] = root->move_store;
-  EXPECT_EQ(SearchQuiescence(root, -32768, 32768, 1, 2), 500);
+  EXPECT_EQ(SearchQuiescence(root, -32768, 32768, 1, 2), 727);
   EXPECT_EQ(root->pv_lines[1].pathl, 1);
   EXPECT_EQ(root->pv_lines[1].path_moves[1], root->current_move[1]);
   EXPECT_EQ(SearchQuiescence(root, -32768, 32768, 1, MAX_SEARCH_PLY), 32768);

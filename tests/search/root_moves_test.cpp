@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/move_text.h"
@@ -73,10 +74,15 @@ TEST_F(RootMovesTest, DisplayPly1ListsTheMovesWithScores) {
   const std::vector<std::string> moves = Assemble("4k3/8/8/8/8/8/4P3/4K3 w - -");
   const std::string head = std::to_string(moves.size()) + " moves at root\n        move   score\n";
   ASSERT_EQ(listing.substr(0, head.size()), head);
+  // Quiet moves: each score is the evaluation of the position after it, best first.
+  const std::vector<std::pair<std::string, int>> scored = {{"e4", 204}, {"e3", 181}, {"Kf2", 173},
+                                                           {"Kd2", 173}, {"Kf1", 153}, {"Kd1", 153}};
+  ASSERT_EQ(moves.size(), scored.size());
   std::string expected = head;
   char line[64];
-  for (const std::string& move : moves) {
-    std::snprintf(line, sizeof(line), "%12s%8d\n", move.c_str(), 100);
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    EXPECT_EQ(moves[i], scored[i].first);
+    std::snprintf(line, sizeof(line), "%12s%8d\n", moves[i].c_str(), scored[i].second);
     expected += line;
   }
   EXPECT_EQ(listing, expected);

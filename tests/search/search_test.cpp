@@ -64,8 +64,8 @@ TEST_F(SearchTest, MatesAreFoundScoredAndEndTheSearch) {
        "                4-> TTTTTT  -Mate   1. ... Rd1#\n"},
       {"7k/8/8/8/8/8/1R6/R5K1 w - -", 32764, 4, "Rb7",
        "                4-> TTTTTT  Mat02   1. Rb7 Kg8 2. Ra8#\n"},
-      {"8/7k/8/8/8/8/1R6/R5K1 w - -", 32762, 5, "Ra6",
-       "                5-> TTTTTT  Mat03   1. Ra6 Kg7 2. Rb7+ Kf8 3. Ra8#\n"},
+      {"8/7k/8/8/8/8/1R6/R5K1 w - -", 32762, 5, "Rg2",
+       "                5-> TTTTTT  Mat03   1. Rg2 Kh6 2. Ra5 Kh7 3. Rh5#\n"},
   };
   for (const MateCase& c : cases) {
     testing::ResetSearchSettings();
@@ -191,7 +191,9 @@ TEST_F(WindowTest, FailHighsWidenTheWindowStepByStep) {
 }
 
 TEST_F(WindowTest, FailLowsWidenTheWindowDownwards) {
-  const std::string output = SearchFrom(500, 4);
+  // Far above the true score (K+P against K, the pawn can run), so that the window must
+  // widen all the way down.
+  const std::string output = SearchFrom(5000, 4);
   for (const char* mark : {"-1", "-3", "-M"}) {
     const std::string line = std::string("                4   TTTTTT     ") + mark + "   ";
     EXPECT_NE(output.find(line), std::string::npos) << mark << "\n" << output;
