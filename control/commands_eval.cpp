@@ -2,7 +2,9 @@
 // files that "evaluation save" writes.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/control_block.h"
@@ -68,20 +70,38 @@ bool EndsPersonalityFile(const char* line) {
   return keyword != nullptr && std::strcmp(keyword, "exit") == 0;
 }
 
+// The files being loaded, outermost first. A file that loads itself (or one that loads it)
+// twice would run without end; such a load is refused.
+constexpr int PERSONALITY_NESTING = 16;
+std::vector<std::string> loading_paths;
+
+bool PersonalityLoadAllowed(const char* path) {
+  if (static_cast<int>(loading_paths.size()) >= PERSONALITY_NESTING) return false;
+  for (const std::string& open : loading_paths)
+    if (open == path) return false;
+  return true;
+}
+
 void LoadPersonality(SmpBlock* root, const char* name) {
   char path[PERSONALITY_PATH_SIZE];
   BuildPersonalityPath(path, name, false);
   EmitMessage(SHOW_GENERAL, "Loading personality file %s\n", path);
+  if (!PersonalityLoadAllowed(path)) {
+    EmitMessage(SHOW_ALWAYS, "ERROR.  personality file %s is already being loaded\n", path);
+    return;
+  }
   FileHandle file(std::fopen(path, "rb"));
   if (file == nullptr) return;
   // The program writes lines far longer than a typed line; each must arrive whole.
   std::vector<char> line(COMMAND_LINE_SIZE);
+  loading_paths.emplace_back(path);
   loading_personality = 1;
   while (TakePersonalityLine(file.get(), line.data(), COMMAND_LINE_SIZE)) {
     if (EndsPersonalityFile(line.data())) break;
     RunCommandLine(root, line.data());
   }
   loading_personality = 0;
+  loading_paths.pop_back();
 }
 
 }  // namespace
@@ -111,7 +131,11 @@ int HandleInput(SmpBlock*) {
     WriteDirect("usage:  input <filename>\n");
     return CMD_DONE;
   }
-  if (OpenCommandFile(command_words[1]) == 0) EmitMessage(SHOW_ALWAYS, "file does not exist.\n");
+  // A directory opens like a file but cannot be read, and an unreadable input ends the
+  // program: it is no command file.
+  std::error_code unused;
+  if (std::filesystem::is_directory(command_words[1], unused) || OpenCommandFile(command_words[1]) == 0)
+    EmitMessage(SHOW_ALWAYS, "file does not exist.\n");
   return CMD_DONE;
 }
 

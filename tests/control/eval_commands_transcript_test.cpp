@@ -181,12 +181,30 @@ TEST(PersonalityTranscript, TermFileLoadedAsAPersonalityLeavesTheCommandFileOpen
             "White(5): ");
 }
 
-TEST(InputTranscript, UsageAndMissingFile) {
+// A file that loads itself twice would never end: the inner loads are refused.
+TEST(PersonalityTranscript, AFileThatLoadsItselfIsRefusedInside) {
   TestDirectory directory;
-  const EngineRun run = RunEngine(directory, "input\ninput missing\nmn 2\nquit\n");
+  WriteWholeFile(directory.File("self.prs"),
+                 "personality load self.prs\nevaluation 7 8\npersonality load ./self.prs\n");
+  const EngineRun run = RunEngine(directory, "personality load self.prs\nevaluation 7 9\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(FromFirstPrompt(run.output),
+            "White(1): Loading personality file ./self.prs\n"
+            "Loading personality file ./self.prs\n"
+            "ERROR.  personality file ./self.prs is already being loaded\n"
+            "Loading personality file ./self.prs\n"
+            "ERROR.  personality file ./self.prs is already being loaded\n"
+            "White(1): wtm bonus                        old:8  new:9\n"
+            "White(1): ");
+}
+
+TEST(InputTranscript, UsageMissingFileAndADirectory) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "input\ninput missing\ninput .\nmn 2\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(FromFirstPrompt(run.output),
             "White(1): usage:  input <filename>\n"
+            "White(1): file does not exist.\n"
             "White(1): file does not exist.\n"
             "White(1): move number set to 2\n"
             "White(2): ");
