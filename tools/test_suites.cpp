@@ -294,10 +294,12 @@ void RunMobilityTest(const char* file_name) {
       }
     }
     LoadPositionFromFen(&root->ply_status[0], position_words, buffers->words, 0);
-    for (int ply = 0; ply < 2; ++ply) {
-      root->ply_status[ply].white_castling = 0;
-      root->ply_status[ply].black_castling = 0;
-    }
+    // The mobility ignores castling; the position's key follows the rights it drops, so the
+    // game position stays one the validator accepts.
+    root->ply_status[0].white_castling = 0;
+    root->ply_status[0].black_castling = 0;
+    RederiveBoardState(&root->ply_status[0]);
+    root->ply_status[1] = root->ply_status[0];
     control_block->root_side = game_wtm;
     RefreshTrojanCheck(root);
     root->pawn_record = PawnHashRecord{};

@@ -167,7 +167,7 @@ TEST(TestSuiteTranscript, SuitesRunAgainAfterTheBookWasClosed) {
 
 TEST(MobilityTestTranscript, PrintsTheSliderMobilityOfEachPositionUpToEnd) {
   TestDirectory directory;
-  const EngineRun run = RunEngine(directory, "evtest " + kFixtures + "/mobility.epd\nscore\nquit\n");
+  const EngineRun run = RunEngine(directory, "evtest " + kFixtures + "/mobility.epd\nscore\nKe7\nmn 2\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
   const auto at = run.output.find("White(1): ");
   ASSERT_NE(at, std::string::npos) << run.output;
@@ -179,9 +179,10 @@ TEST(MobilityTestTranscript, PrintsTheSliderMobilityOfEachPositionUpToEnd) {
             "Mobility = 0\n"
             "Mobility = 18\n"
             "Mobility = -18\n");
-  // The last position stays set up, with black to move.
+  // The last position stays set up, with black to move, and play goes on from it.
   EXPECT_NE(output.find("Black(1): note: scores are for the white side\n"), std::string::npos) << output;
   EXPECT_NE(output.find("mobility evaluation.................  -0.18\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("White(2): move number set to 2\nWhite(2): "), std::string::npos) << output;
 }
 
 }  // namespace
