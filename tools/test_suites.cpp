@@ -247,11 +247,22 @@ void RunTitleSuite(SmpBlock* root, std::FILE* file, char* line) {
   PrintSummary(totals);
 }
 
+// The game's own searches must never be judged against a test's solutions or stop early
+// by its exit count, also after a suite that could not be read.
+void EndTestRun() {
+  test_exit_count = 99;
+  solution_count = 0;
+  solutions_avoid = 0;
+}
+
 }  // namespace
 
 void RunPositionTestFile(const char* file_name) {
   FileHandle file = OpenTestFile(file_name);
-  if (file == nullptr) return;
+  if (file == nullptr) {
+    EndTestRun();
+    return;
+  }
   EmitMessage(SHOW_ALWAYS, "\n");
   char line[TEST_LINE_LIMIT + 1];
   ReadTestLine(file.get(), line);
@@ -261,19 +272,22 @@ void RunPositionTestFile(const char* file_name) {
     return;
   }
   RunTitleSuite(RootBlock(), file.get(), line);
-  test_exit_count = 99;
+  EndTestRun();
 }
 
 void RunEpdSuite(const char* file_name) {
   FileHandle file = OpenTestFile(file_name);
-  if (file == nullptr) return;
+  if (file == nullptr) {
+    EndTestRun();
+    return;
+  }
   SmpBlock* root = RootBlock();
   auto buffers = std::make_unique<WordBuffers>();
   SuiteTotals totals;
   char line[TEST_LINE_LIMIT + 1];
   while (ReadTestLine(file.get(), line)) RunEpdLine(root, line, *buffers, totals);
   PrintSummary(totals);
-  test_exit_count = 99;
+  EndTestRun();
 }
 
 void RunMobilityTest(const char* file_name) {
