@@ -20,6 +20,7 @@
 #include "control/game_loop.h"
 #include "control/interpreter.h"
 #include "platform/page_memory.h"
+#include "search/hash_sizing.h"
 
 namespace tolvex {
 
@@ -163,8 +164,10 @@ void PrepareEngineAtStartup() {
   root->ply_list_start[2] = root->move_store;
   OpenBookFilesAtStartup();
   OpenNextGameFiles();
-  // The hash tables, thread 0's split blocks and the derived evaluation tables come with
-  // the search and the evaluation.
+  // "score" and the test suites need the tables before any search; thread 0's split
+  // blocks come with the parallel search, the derived evaluation tables are built when
+  // the term table is named.
+  AllocateHashTablesAtStartup();
   control_block->threads_ready += 1;
 }
 

@@ -34,7 +34,8 @@ bool Unsafe(std::string line) {
   const std::string keyword = KeywordOfLine(line, &argument);
   if (keyword == "end" || keyword == "quit") return true;
   if (keyword == "perft") return std::atoi(argument.c_str()) > 3;
-  return keyword == "savepos" &&
+  // Files these write must stay in the run's directory.
+  return (keyword == "savepos" || keyword == "personality") &&
          (line.find('/') != std::string::npos || line.find("..") != std::string::npos);
 }
 
