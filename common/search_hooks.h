@@ -3,6 +3,8 @@
 
 namespace tolvex {
 
+struct SmpBlock;
+
 // Thread 0 hands waiting input to the frame at a time check; ply is for the status display.
 void ServiceInputWhileSearching(int ply);
 
@@ -12,5 +14,9 @@ void StartFreshGame();
 // Ponders on the opponent's time and returns the ponder result the game loop acts on
 // (0 when no pondering took place).
 int ThinkOnOpponentTime();
+
+// Runs one line through the command interpreter (test suites run their set-up lines so);
+// returns the interpreter's result.
+int RunCommandLine(SmpBlock* root, const char* line);
 
 }  // namespace tolvex

@@ -165,8 +165,9 @@ void PrepareEngineAtStartup() {
   root->ply_list_start[2] = root->move_store;
   OpenBookFilesAtStartup();
   OpenNextGameFiles();
+  // "score" and the test suites need the tables before any search; thread 0's split
+  // blocks come with the parallel search.
   AllocateHashTablesAtStartup();
-  // Thread 0's split blocks come with the helper threads.
   RebuildDerivedEvalTables();
   control_block->threads_ready += 1;
 }

@@ -231,7 +231,7 @@ TEST(Commands, UnbuiltKeywordsAnswerAndWordsThatAreNoCommandsAreMoves) {
             "White(1): command not available yet\n"
             "White(1): command not available yet\n"
             "White(1): command not available yet\n"
-            "White(1): command not available yet\n"
+            "White(1): "  // "t" is "title", which does nothing
             "White(1): command not available yet\n"
             "White(1): Illegal move: fla\n"
             "White(1): Illegal move: pos\n"
@@ -248,12 +248,23 @@ TEST(Commands, UnbuiltKeywordsAnswerAndWordsThatAreNoCommandsAreMoves) {
 // words that are no commands (read as moves), with what the engine answers.
 TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
   constexpr const char* kNotYet = "command not available yet\n";
+  constexpr const char* kStartBoard =
+      "\n       +---+---+---+---+---+---+---+---+\n"
+      "    8  |<R>|<N>|<B>|<Q>|<K>|<B>|<N>|<R>|\n       +---+---+---+---+---+---+---+---+\n"
+      "    7  |<P>|<P>|<P>|<P>|<P>|<P>|<P>|<P>|\n       +---+---+---+---+---+---+---+---+\n"
+      "    6  |   | . |   | . |   | . |   | . |\n       +---+---+---+---+---+---+---+---+\n"
+      "    5  | . |   | . |   | . |   | . |   |\n       +---+---+---+---+---+---+---+---+\n"
+      "    4  |   | . |   | . |   | . |   | . |\n       +---+---+---+---+---+---+---+---+\n"
+      "    3  | . |   | . |   | . |   | . |   |\n       +---+---+---+---+---+---+---+---+\n"
+      "    2  |-P-|-P-|-P-|-P-|-P-|-P-|-P-|-P-|\n       +---+---+---+---+---+---+---+---+\n"
+      "    1  |-R-|-N-|-B-|-Q-|-K-|-B-|-N-|-R-|\n       +---+---+---+---+---+---+---+---+\n"
+      "         a   b   c   d   e   f   g   h\n\n";
   const struct {
     const char* line;
     const char* answer;
   } rows[] = {
-      {"a", kNotYet},         {"an", kNotYet},        {"b", kNotYet},
-      {"bo", kNotYet},        {"c", kNotYet},         {"d", kNotYet},
+      {"a", kNotYet},         {"an", kNotYet},        {"b", "usage:  batch on|off\n"},
+      {"bo", kNotYet},        {"c", kNotYet},         {"d", kStartBoard},
       {"e", "pondering disabled.\n"},                {"fo", "usage:  force <move>\n"},
       {"h", "    white       black\n"},              {"ha", "pondering enabled.\n"},
       {"has", "hash table memory =    3M bytes.\n"}, {"l", kNotYet},
@@ -264,7 +275,7 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
       {"re", "usage:  reduce option value\ncurrent values are:\nreduce mindepth 1.0\nreduce value    1.0\n"},
       {"res", "usage:  reset <movenumber>\n"},      {"s", "usage:  smpgroup <threads>\n"},
       {"set", "usage:  settc <moves> <ctime> <otime>\n"},
-      {"t", kNotYet},         {"ti", kNotYet},
+      {"t", ""},              {"ti", ""},
       {"tim", "60 moves/30 minutes primary time control\n60 moves/30 minutes secondary time control\n"},
       {"u", "usage:  usage <percentage>\n"},       {"w", kNotYet},
       {"whi", kNotYet},       {"whit", ""},           {"x", kNotYet},

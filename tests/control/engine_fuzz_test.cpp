@@ -39,7 +39,8 @@ bool Unsafe(std::string line) {
   for (const char* slow : {"sd", "depth", "bench", "hash", "hashp", "adaptive", "tt"})
     if (keyword == slow) return true;
   if (keyword == "perft") return std::atoi(argument.c_str()) > 3;
-  return keyword == "savepos" &&
+  // Files these write must stay in the run's directory.
+  return (keyword == "savepos" || keyword == "personality") &&
          (line.find('/') != std::string::npos || line.find("..") != std::string::npos);
 }
 
