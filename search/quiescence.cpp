@@ -7,6 +7,7 @@
 #include "board/static_exchange.h"
 #include "common/control_block.h"
 #include "eval/evaluate.h"
+#include "search/move_sort.h"
 #include "search/search_lines.h"
 
 namespace tolvex {
@@ -43,19 +44,6 @@ int FilterCaptures(SmpBlock* block, MoveWord* first, MoveWord* end, int wtm) {
   return kept;
 }
 
-// Bubble sort, highest score first, equal scores in list order.
-void SortCaptures(MoveWord* moves, int* scores, int count) {
-  for (bool swapped = count > 1; swapped;) {
-    swapped = false;
-    for (int i = 0; i + 1 < count; ++i) {
-      if (scores[i] < scores[i + 1]) {
-        std::swap(scores[i], scores[i + 1]);
-        std::swap(moves[i], moves[i + 1]);
-        swapped = true;
-      }
-    }
-  }
-}
 
 }  // namespace
 
@@ -81,7 +69,7 @@ int SearchQuiescence(SmpBlock* block, int alpha, int beta, int wtm, int ply) {
   block->ply_list_start[ply + 1] = end;
   const int kept = FilterCaptures(block, first, end, wtm);
   if (kept == KING_CAPTURED) return beta;
-  SortCaptures(first, block->move_scores, kept);
+  SortMovesByScore(first, block->move_scores, kept);
 
   for (int i = 0; i < kept; ++i) {
     const MoveWord move = first[i];

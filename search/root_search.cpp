@@ -16,6 +16,7 @@
 #include "common/search_hooks.h"
 #include "search/interior_search.h"
 #include "search/move_ordering.h"
+#include "search/move_sort.h"
 #include "search/parallel_split.h"
 #include "search/quiescence.h"
 #include "search/search_clock.h"
@@ -69,19 +70,6 @@ int ScoreRootMove(SmpBlock* block, int wtm, MoveWord move, int won_bound) {
   return score;
 }
 
-// Bubble sort, highest score first, equal scores in generation order.
-void SortRootMoves(MoveWord* moves, int* scores, int count) {
-  for (bool swapped = count > 1; swapped;) {
-    swapped = false;
-    for (int i = 0; i + 1 < count; ++i) {
-      if (scores[i] < scores[i + 1]) {
-        std::swap(scores[i], scores[i + 1]);
-        std::swap(moves[i], moves[i + 1]);
-        swapped = true;
-      }
-    }
-  }
-}
 
 bool IsRecapture(MoveWord move) {
   return prior_opponent_move != 0 && MoveTo(move) == MoveTo(prior_opponent_move) &&
@@ -183,7 +171,7 @@ void AssembleRootMoves(int wtm) {
     scores[i] = ScoreRootMove(block, wtm, moves[i], won_bound);
     RetractMove(moves[i], block, 1, wtm);
   }
-  SortRootMoves(moves, scores, count);
+  SortMovesByScore(moves, scores, count);
   while (count > 0 && scores[count - 1] <= REMOVED_BELOW) --count;
   if (count > 0 && scores[0] > 1000000) scores[0] -= PREVIOUS_BEST_BONUS;
   if (count >= 2 && scores[0] > scores[1] + 200 && (IsRecapture(moves[0]) || scores[0] < 100)) {
