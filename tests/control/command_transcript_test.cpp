@@ -209,12 +209,12 @@ TEST(Position, FenLineAndBadFen) {
 
 TEST(Commands, UnbuiltKeywordsAnswerAndWordsThatAreNoCommandsAreMoves) {
   EXPECT_EQ(Transcript("a\nbo\nboo\nzz create\nt\nwhi\nfla\npos\nhin\nund\ned\nmn\nmn 12\nmn 0\n"),
+            "White(1): "                               // a: "accepted", silent
+            "White(1): Illegal move: bo\n"            // "bogus" is a word only xboard sends
             "White(1): command not available yet\n"
             "White(1): command not available yet\n"
             "White(1): command not available yet\n"
-            "White(1): command not available yet\n"
-            "White(1): command not available yet\n"
-            "White(1): command not available yet\n"
+            "White(1): usage:  whisper <level>\n"
             "White(1): Illegal move: fla\n"
             "White(1): Illegal move: pos\n"
             "White(1): Illegal move: hin\n"
@@ -234,18 +234,19 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
     const char* line;
     const char* answer;
   } rows[] = {
-      {"a", kNotYet},         {"an", kNotYet},        {"b", kNotYet},
-      {"bo", kNotYet},        {"c", kNotYet},         {"d", kNotYet},
+      {"a", ""},              {"an", kNotYet},        {"b", kNotYet},
+      {"bo", "Illegal move: bo\n"},                {"c", "usage:  channel <n> [title]\n"},
+      {"d", kNotYet},
       {"e", kNotYet},         {"fo", "usage:  force <move>\n"},
       {"h", "    white       black\n"},              {"ha", kNotYet},
       {"has", kNotYet},       {"l", kNotYet},         {"lev", kNotYet},
-      {"mt", kNotYet},        {"n", kNotYet},         {"p", kNotYet},
+      {"mt", kNotYet},        {"n", "usage:  name <name>\n"},                  {"p", kNotYet},
       {"pe", kNotYet},        {"perf", kNotYet},      {"perft", "usage:  perftest <depth>\n"},
-      {"boo", kNotYet},       {"r", kNotYet},         {"re", kNotYet},
+      {"boo", kNotYet},       {"r", "Illegal move: r\n"},                    {"re", kNotYet},
       {"res", "usage:  reset <movenumber>\n"},      {"s", kNotYet},
       {"set", kNotYet},       {"t", kNotYet},         {"ti", kNotYet},
-      {"tim", kNotYet},       {"u", kNotYet},         {"w", kNotYet},
-      {"whi", kNotYet},       {"whit", ""},           {"x", kNotYet},
+      {"tim", kNotYet},       {"u", kNotYet},         {"w", "usage:  whisper <level>\n"},
+      {"whi", "usage:  whisper <level>\n"},        {"whit", ""},
       {"book", kNotYet},      {"anything create", kNotYet},
       {"hashp", kNotYet},     {"reada", kNotYet},     {"mn", "usage:  mn <number>\n"},
       {"wi", "usage:  wild <value>\n"},             {"sea", "usage:  search <move>\n"},
@@ -254,8 +255,8 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
       {"und", "Illegal move: und\n"},               {"pin", "Illegal move: pin\n"},
       {"dep", "Illegal move: dep\n"},               {"blac", "Illegal move: blac\n"},
       {"remov", "Illegal move: remov\n"},           {"whites", "Illegal move: whites\n"},
-      {"flag", kNotYet},      {"hint", kNotYet},      {"ping", kNotYet},
-      {"post", kNotYet},      {"undo", ""},           {"remove", ""},
+      {"flag", kNotYet},      {"hint", ""},           {"ping", ""},
+      {"post", ""},            {"undo", ""},           {"remove", ""},
       {"playother", ""},      {"m", ""},              {"g", ""},
   };
   std::string input;
@@ -266,8 +267,11 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
     expected += "White(1): ";
     expected += row.answer;
   }
-  input += "edi\nend\n";
-  expected += "White(1): edit(white): White(1): ";
+  // "x" is "xboard": no prompts after it.
+  input += "edi\nend\nx\n";
+  expected += "White(1): edit(white): White(1): \n"
+              "tellicsnoalias set 1 Tolvex v21.6 RV (1 cpus)\n"
+              "tellicsnoalias kibitz Hello from Tolvex v21.6 RV! (1 cpus)\n";
   EXPECT_EQ(Transcript(input), expected);
 }
 

@@ -25,7 +25,8 @@ std::string KeywordOfLine(const std::string& line, std::string* argument) {
 }
 
 // The script leaves out what would end the run early or reach outside its directory: the
-// quitting commands, shell escapes, deep counts, positions saved by path.
+// quitting commands, shell escapes, deep counts, positions saved by path; and the modes that
+// take the console's prompts and messages away for good, which the final check reads.
 bool Unsafe(std::string line) {
   if (line.find('!') != std::string::npos) return true;
   const auto carriage_return = line.find('\r');  // the line reader makes the first one a blank
@@ -33,6 +34,7 @@ bool Unsafe(std::string line) {
   std::string argument;
   const std::string keyword = KeywordOfLine(line, &argument);
   if (keyword == "end" || keyword == "quit") return true;
+  if (keyword == "xboard" || keyword == "winboard" || keyword == "ics") return true;
   if (keyword == "perft") return std::atoi(argument.c_str()) > 3;
   return keyword == "savepos" &&
          (line.find('/') != std::string::npos || line.find("..") != std::string::npos);
