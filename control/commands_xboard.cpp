@@ -168,8 +168,8 @@ int HandleResign(SmpBlock*) {
   resign_threshold = WordToInteger(command_words[1]);
   if (command_word_count == 3) resign_streak_needed = WordToInteger(command_words[2]);
   if (resign_threshold != 0) {
-    EmitMessage(SHOW_GENERAL, "resign after %d consecutive moves with score < %d.\n", resign_streak_needed,
-                -resign_threshold);
+    EmitMessage(SHOW_GENERAL, "resign after %d consecutive moves with score < %lld.\n", resign_streak_needed,
+                -static_cast<long long>(resign_threshold));
   } else {
     EmitMessage(SHOW_GENERAL, "disabled resignations.\n");
   }
