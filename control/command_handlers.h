@@ -61,6 +61,9 @@ int HandleName(SmpBlock* root);
 int HandleComputer(SmpBlock* root);
 int HandleRating(SmpBlock* root);
 
+// Analyze mode.
+int HandleAnalyze(SmpBlock* root);
+
 // Tools.
 int HandlePerft(SmpBlock* root);
 

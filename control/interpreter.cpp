@@ -56,7 +56,7 @@ constexpr std::array<KeywordRow, 128> keyword_rows = {{
     {"accepted", P, RUN, HandleAccepted},
     {"adaptive", P, RUN, NA},
     {"alarm", P, RUN, NA},
-    {"analyze", P, REF, NA},
+    {"analyze", P, REF, HandleAnalyze},
     {"annotate", P, REF, NA},
     {"annotateh", P, REF, NA},
     {"annotatet", P, REF, NA},

@@ -19,7 +19,9 @@
 #include "control/game_files.h"
 #include "control/game_loop.h"
 #include "control/interpreter.h"
+#include "eval/eval_terms.h"
 #include "platform/page_memory.h"
+#include "search/hash_sizing.h"
 
 namespace tolvex {
 
@@ -163,9 +165,10 @@ void PrepareEngineAtStartup() {
   root->ply_list_start[2] = root->move_store;
   OpenBookFilesAtStartup();
   OpenNextGameFiles();
-  // The hash tables, thread 0's split blocks and the derived evaluation tables come with
-  // the search and the evaluation.
+  AllocateHashTablesAtStartup();
+  // Thread 0's split blocks come with the parallel search.
   control_block->threads_ready += 1;
+  RebuildDerivedEvalTables();
 }
 
 int Main(int argc, char** argv) {

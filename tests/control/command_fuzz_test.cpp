@@ -46,6 +46,8 @@ bool Skipped(const std::string& line) {
   std::string argument;
   const std::string keyword = KeywordOf(line, &argument);
   if (keyword == "end" || keyword == "quit") return true;
+  // Analysis runs until input stops it, and a console on a pipe is never polled.
+  if (keyword == "analyze") return true;
   if (keyword == "perft") return std::atoi(argument.c_str()) > 3;
   return keyword == "savepos" &&
          (line.find('/') != std::string::npos || line.find("..") != std::string::npos);

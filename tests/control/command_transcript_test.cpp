@@ -234,7 +234,7 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
     const char* line;
     const char* answer;
   } rows[] = {
-      {"a", ""},              {"an", kNotYet},        {"b", kNotYet},
+      {"a", ""},              {"b", kNotYet},
       {"bo", "Illegal move: bo\n"},                {"c", "usage:  channel <n> [title]\n"},
       {"d", kNotYet},
       {"e", kNotYet},         {"fo", "usage:  force <move>\n"},

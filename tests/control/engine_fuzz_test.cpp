@@ -34,6 +34,8 @@ bool Unsafe(std::string line) {
   std::string argument;
   const std::string keyword = KeywordOfLine(line, &argument);
   if (keyword == "end" || keyword == "quit") return true;
+  // Analysis runs until input stops it, and a console on a pipe is never polled.
+  if (keyword == "analyze") return true;
   if (keyword == "xboard" || keyword == "winboard" || keyword == "ics") return true;
   if (keyword == "perft") return std::atoi(argument.c_str()) > 3;
   return keyword == "savepos" &&
