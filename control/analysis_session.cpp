@@ -17,7 +17,7 @@
 #include "control/game_files.h"
 #include "control/game_loop.h"
 #include "control/interpreter.h"
-#include "platform/shell.h"
+#include "control/speech.h"
 #include "search/iterative_deepening.h"
 
 namespace tolvex {
@@ -75,13 +75,6 @@ void StepBack(SmpBlock* root) {
   RunCommandLine(root, line);
 }
 
-void Speak(const char* text) {
-  if (!speech_on) return;
-  char line[64];
-  std::snprintf(line, sizeof(line), ".\\Orato.exe %s", text);
-  RunShellCommand(line);
-}
-
 // Plays the line as a move of the side to move; false when it is none.
 bool PlayEnteredMove(SmpBlock* root) {
   ControlBlock* cb = control_block;
@@ -92,7 +85,7 @@ bool PlayEnteredMove(SmpBlock* root) {
   WriteGameRecord(GameRecordIndex(cb->game_move_number, game_wtm), text);
   EmitMessage(SHOW_GENERAL, game_wtm ? "White(%d): " : "Black(%d): ", cb->game_move_number);
   EmitMessage(SHOW_GENERAL, "%s\n", text);
-  Speak(text);
+  SpeakWord(text);
   CommitGameMove(game_wtm, root, move);
   game_has_moves = 1;
   display_board_state = root->board_state;
