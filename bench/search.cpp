@@ -1,5 +1,6 @@
-// Search benchmark: fixed-depth searches of a dozen positions on one thread, cold tables.
-// build/bench/search [depth offset]: prints per-position and total nodes, seconds and nps.
+// Search benchmark: fixed-depth searches of a dozen positions, cold tables.
+// build/bench/search [depth offset] [threads]: prints per-position and total nodes, seconds
+// and nps; time to depth compares thread counts.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "common/words.h"
 #include "platform/page_memory.h"
 #include "search/hash_sizing.h"
+#include "search/helper_threads.h"
 #include "search/iterative_deepening.h"
 #include "search/transposition_table.h"
 
@@ -59,6 +61,8 @@ void PrepareProcess() {
   cb->secondary_control_moves = 30;
   cb->secondary_control_time = 90000;
   cb->smp_min_depth_percent = 40;
+  cb->smp_group_limit = 4;
+  cb->smp_root_split = 1;
   cb->game_move_number = 1;
   cb->fixed_move_time = 360000;
   AllocateHashTablesAtStartup();
@@ -70,7 +74,9 @@ void PrepareProcess() {
 int main(int argc, char** argv) {
   using namespace tolvex;
   const int offset = argc > 1 ? std::atoi(argv[1]) : 0;
+  const int threads = argc > 2 ? std::atoi(argv[2]) : 1;
   PrepareProcess();
+  SetThreadCount(threads);
   SmpBlock* root = RootBlock();
   std::uint64_t total_nodes = 0;
   double total_seconds = 0;
@@ -92,6 +98,8 @@ int main(int argc, char** argv) {
     total_nodes += root->node_count;
     total_seconds += seconds;
   }
+  EndHelpersForExit();
+  std::printf("threads %d  ", threads);
   std::printf("total nodes %" PRIu64 " seconds %.3f nps %.0f\n", total_nodes, total_seconds,
               total_seconds > 0 ? static_cast<double>(total_nodes) / total_seconds : 0.0);
   return 0;

@@ -72,8 +72,10 @@ struct ControlBlock {
   std::int32_t average_nps;
   std::int32_t time_check_interval;
   std::int32_t current_nps;
-  std::int32_t time_check_countdown;
-  std::int32_t hash_age;
+  // Thread 0 counts this down at every node: a cache line of its own, away from what the
+  // other threads read at every node.
+  alignas(64) std::int32_t time_check_countdown;
+  alignas(64) std::int32_t hash_age;
   std::atomic<std::int32_t> own_move_search;
   std::atomic<std::int32_t> ponder_search;
   std::atomic<std::int32_t> puzzle_search;

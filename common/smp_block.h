@@ -87,7 +87,7 @@ struct alignas(128) SmpBlock {
   char root_progress_text[19];
   SmpBlock* helper_blocks[CPUS];
   SmpBlock* parent_block;
-  std::int32_t active_helpers;
+  std::atomic<std::int32_t> active_helpers;  // read by the owner spinning at its split
   std::int32_t split_alpha;
   std::int32_t split_beta;
   std::int32_t split_start_value;

@@ -16,13 +16,11 @@
 #include "control/command_support.h"
 #include "control/game_files.h"
 #include "control/interpreter.h"
+#include "search/helper_threads.h"
 
 namespace tolvex {
 
 namespace {
-
-// A thread slot holding this value tells its helper thread to end.
-SmpBlock* ExitSlotValue() { return reinterpret_cast<SmpBlock*>(static_cast<std::intptr_t>(-1)); }
 
 // Moves beyond this number are refused by "mn": the game history file grows by 20 bytes a
 // move number, and no game comes near it.
@@ -53,12 +51,7 @@ void CloseStream(std::FILE*& stream) {
 int HandleNew(SmpBlock*) {
   new_game_pending = 1;
   if (SearchIsRunning()) return CMD_STOP_SEARCH;
-  ControlBlock& control = *control_block;
-  if (control.thread_count != 0) {
-    EmitMessage(SHOW_GENERAL, "parallel threads terminated.\n");
-    for (int thread = 1; thread < CPUS; ++thread) control.thread_work[thread].store(ExitSlotValue());
-    control.helper_threads_started = 0;
-  }
+  EndHelperThreads();
   StartFreshGame();
   return CMD_STOP_SEARCH;
 }

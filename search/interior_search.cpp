@@ -16,6 +16,7 @@
 #include "search/quiescence.h"
 #include "search/search_lines.h"
 #include "search/search_settings.h"
+#include "search/spin_lock.h"
 #include "search/time_control.h"
 #include "search/transposition_table.h"
 #include "tablebase/tablebase_probe.h"
@@ -171,6 +172,8 @@ int FutilityAdjustment(SmpBlock* block, int alpha, int wtm, int depth, int ply, 
   return offset;
 }
 
+}  // namespace
+
 int SearchLaterMove(SmpBlock* block, int alpha, int beta, int wtm, int depth, int ply, int change) {
   const int offset = FutilityAdjustment(block, alpha, wtm, depth, ply, change - 4);
   int v;
@@ -187,6 +190,8 @@ int SearchLaterMove(SmpBlock* block, int alpha, int beta, int wtm, int depth, in
   }
   return v;
 }
+
+namespace {
 
 int SearchFirstMove(SmpBlock* block, int alpha, int beta, int wtm, int depth, int ply, int change) {
   const int g = change - 4;
@@ -214,7 +219,13 @@ bool RunTimeCheck(SmpBlock* block, int ply) {
   ControlBlock* cb = control_block;
   cb->time_check_countdown = cb->time_check_interval;
   if (PollPendingInput()) ServiceInputWhileSearching(ply);
-  if (!DecideSearchStop(block, 0)) return false;
+  int stop;
+  {
+    // Helpers at a root split read and write the same root state under this lock.
+    SpinLockGuard guard(cb->root_lock);
+    stop = DecideSearchStop(block, 0);
+  }
+  if (!stop) return false;
   cb->time_stop_count.fetch_add(1, std::memory_order_relaxed);
   cb->stop_search.store(1, std::memory_order_relaxed);
   return true;

@@ -13,6 +13,10 @@ int SearchInteriorNode(SmpBlock* block, int alpha, int beta, int wtm, int depth,
 // Sets ply_in_check[ply + 1] and single_reply.
 int ChooseDepthAdjustment(int ply, SmpBlock* block, int wtm, int depth, int mate_threat);
 
+// A move after the first at ply (just made, with its depth change): a null-window search
+// with futility and the reduction, searched again in the window when it may be better.
+int SearchLaterMove(SmpBlock* block, int alpha, int beta, int wtm, int depth, int ply, int change);
+
 // A stop flag that makes every search routine unwind.
 bool SearchStopped(const SmpBlock* block);
 

@@ -16,6 +16,7 @@
 #include "common/game_state.h"
 #include "common/piece_values.h"
 #include "common/print.h"
+#include "search/helper_threads.h"
 #include "search/root_search.h"
 #include "search/search_clock.h"
 #include "search/search_output.h"
@@ -157,7 +158,7 @@ void MarkFlag(std::uint8_t& flags, int first, int second, int third) {
 // Searches one iteration, widening the window after each fail high or fail low.
 int SearchIteration(ControlBlock* cb, SmpBlock* block, int wtm) {
   for (;;) {
-    cb->thread_work[0].store(block, std::memory_order_relaxed);
+    cb->thread_work[0].store(block, std::memory_order_release);
     const int v = RunRootMoveLoop(block, cb->root_window_low, cb->root_window_high, wtm,
                                   4 * cb->search_iteration + 2);
     cb->noise_passed = block->node_count > static_cast<std::uint64_t>(std::max(cb->noise_threshold, 0));
@@ -447,6 +448,7 @@ int DriveIterativeDeepening(int wtm, int search_type, int skip_root_list) {
     cb->root_window_high = OPEN_WINDOW;
   }
   cb->root_best_score = cb->root_window_low;
+  StartSearchHelpers();
   cb->noise_passed = 0;
   if (node_limit > 0) cb->time_check_interval = node_limit;
 

@@ -335,6 +335,62 @@ void AdoptNewRootBest(SmpBlock* block, int value, int beta) {
   RootBlock()->pv_lines[0] = line;
 }
 
+int PickSharedRootMove(SmpBlock* parent, SmpBlock* helper, int wtm) {
+  ControlBlock* cb = control_block;
+  SpinLockGuard guard(cb->root_lock);
+  cb->time_stop_count.fetch_add(DecideSearchStop(parent, 1), std::memory_order_relaxed);
+  if (cb->time_stop_count.load(std::memory_order_relaxed) != 0) return PICK_DONE;
+  if (!annotating && !cb->ponder_search.load(std::memory_order_relaxed) &&
+      !cb->book_search.load(std::memory_order_relaxed) && cb->root_move_count == 1 &&
+      cb->search_iteration > 4) {
+    cb->stop_search.store(1, std::memory_order_relaxed);
+    return PICK_DONE;
+  }
+  const int index = TakeNextRootMove(cb);
+  if (index < 0) return PICK_DONE;
+  const MoveWord move = cb->root_move_list[index].entry_move;
+  parent->current_move[1] = move;
+  parent->root_move_slot = index;
+  helper->root_move_slot = index;
+  if ((cb->display_mask & SHOW_MOVES) &&
+      helper->node_count > static_cast<std::uint64_t>(std::max(cb->noise_threshold, 0))) {
+    ShowRootStatus(helper, wtm, index, move);
+  }
+  return PICK_ROOT;
+}
+
+namespace {
+
+// A new best moves entries to the front, so a shared root move is found by the move itself.
+RootMoveEntry* FindRootEntry(ControlBlock* cb, MoveWord move) {
+  for (int i = 0; i < cb->root_move_count; ++i) {
+    if (cb->root_move_list[i].entry_move == move) return &cb->root_move_list[i];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void RecordSharedRootNodes(MoveWord move, std::uint64_t nodes) {
+  ControlBlock* cb = control_block;
+  SpinLockGuard guard(cb->root_lock);
+  if (RootMoveEntry* entry = FindRootEntry(cb, move)) entry->node_count = nodes;
+}
+
+void OfferSharedRootBest(SmpBlock* helper, int value, int beta) {
+  ControlBlock* cb = control_block;
+  SpinLockGuard guard(cb->root_lock);
+  if (cb->root_best_score >= value) return;
+  AdoptNewRootBest(helper, value, beta);
+  cb->root_best_score = value;
+}
+
+void ReleaseSharedRootMove(MoveWord move) {
+  ControlBlock* cb = control_block;
+  SpinLockGuard guard(cb->root_lock);
+  if (RootMoveEntry* entry = FindRootEntry(cb, move)) entry->flags &= static_cast<std::uint8_t>(~TAKEN);
+}
+
 int CheckRootSplitPolicy() {
   const ControlBlock* cb = control_block;
   int next = 0;

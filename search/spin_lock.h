@@ -6,15 +6,28 @@
 
 namespace tolvex {
 
+// Tells the processor that this is a busy wait, so a spinning thread does not starve its
+// sibling hyper-thread or flood the memory bus.
+inline void PauseCpu() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+inline void AcquireSpinLock(std::atomic<std::int32_t>& lock) {
+  while (lock.exchange(1, std::memory_order_acquire) != 0) {
+    while (lock.load(std::memory_order_relaxed) != 0) PauseCpu();
+  }
+}
+
+inline void ReleaseSpinLock(std::atomic<std::int32_t>& lock) { lock.store(0, std::memory_order_release); }
+
 class SpinLockGuard {
  public:
-  explicit SpinLockGuard(std::atomic<std::int32_t>& lock) : lock_(lock) {
-    while (lock_.exchange(1, std::memory_order_acquire) != 0) {
-      while (lock_.load(std::memory_order_relaxed) != 0) {
-      }
-    }
-  }
-  ~SpinLockGuard() { lock_.store(0, std::memory_order_release); }
+  explicit SpinLockGuard(std::atomic<std::int32_t>& lock) : lock_(lock) { AcquireSpinLock(lock_); }
+  ~SpinLockGuard() { ReleaseSpinLock(lock_); }
   SpinLockGuard(const SpinLockGuard&) = delete;
   SpinLockGuard& operator=(const SpinLockGuard&) = delete;
 

@@ -9,6 +9,7 @@
 namespace tolvex {
 
 int smp_block_warning_count = 0;
+int split_blocks_handed_out = 0;
 
 namespace {
 
@@ -20,14 +21,11 @@ SmpBlock* FreeBlockIn(int first, int last) {
   return nullptr;
 }
 
-void NoteBlocksInUse(int last) {
-  int used = 0;
-  for (int i = 1; i <= last && i < BLOCK_TABLE_SIZE; ++i) {
-    const SmpBlock* block = control_block->block_table[i];
-    if (block != nullptr && block->in_use) ++used;
-  }
+void NoteBlocksInUse() {
   std::atomic<std::int32_t>& peak = control_block->blocks_in_use_peak;
-  if (used > peak.load(std::memory_order_relaxed)) peak.store(used, std::memory_order_relaxed);
+  if (split_blocks_handed_out > peak.load(std::memory_order_relaxed)) {
+    peak.store(split_blocks_handed_out, std::memory_order_relaxed);
+  }
 }
 
 void ClearCounters(SmpBlock* block) {
@@ -103,7 +101,8 @@ SmpBlock* ClaimSplitBlock(int thread, SmpBlock* parent) {
       return nullptr;
     }
   }
-  NoteBlocksInUse(all_last);
+  NoteBlocksInUse();
+  ++split_blocks_handed_out;
   block->in_use = 1;
   block->stop_requested.store(0, std::memory_order_relaxed);
   for (int t = 0; t < std::min(cb->thread_count, CPUS); ++t) block->helper_blocks[t] = nullptr;
@@ -121,6 +120,7 @@ void FoldHelperResultIntoParent(SmpBlock* parent, SmpBlock* helper, int value) {
     for (int ply = 1; ply <= MAX_SEARCH_PLY; ++ply) parent->killer_moves[ply] = helper->killer_moves[ply];
   }
   AddCounters(parent, helper);
+  if (helper->in_use && split_blocks_handed_out > 0) --split_blocks_handed_out;
   helper->in_use = 0;
 }
 

@@ -8,6 +8,7 @@
 #include "common/words.h"
 #include "search/hash_sizing.h"
 #include "search/search_settings.h"
+#include "search/split_blocks.h"
 #include "search/transposition_table.h"
 
 namespace tolvex::testing {
@@ -97,6 +98,10 @@ void ResetSearchSettings() {
   null_depth_max = 16;
   reduce_mindepth = 4;
   reduce_value = 4;
+  cb->split_count = 0;
+  cb->split_abort_count = 0;
+  cb->blocks_in_use_peak = 0;
+  split_blocks_handed_out = 0;
   SmpBlock* root = RootBlock();
   for (auto& killers : root->killer_moves) killers = {};
   root->node_count = 0;
