@@ -3,10 +3,16 @@
 
 namespace tolvex {
 
+struct SmpBlock;
+
 // Thread 0 hands waiting input to the frame at a time check; ply is for the status display.
 void ServiceInputWhileSearching(int ply);
 
 // Begins a new game (the frame's game files routine).
 void StartFreshGame();
+
+// Runs one line through the command interpreter (test suites run their set-up lines so);
+// returns the interpreter's result.
+int RunCommandLine(SmpBlock* root, const char* line);
 
 }  // namespace tolvex

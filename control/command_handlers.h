@@ -64,7 +64,28 @@ int HandleRating(SmpBlock* root);
 // Analyze mode.
 int HandleAnalyze(SmpBlock* root);
 
+// Display and information commands.
+int HandleDisplay(SmpBlock* root);
+int HandleShow(SmpBlock* root);
+int HandleOutput(SmpBlock* root);
+int HandleAnsi(SmpBlock* root);
+int HandleAlarm(SmpBlock* root);
+int HandleBatch(SmpBlock* root);
+int HandleSpeech(SmpBlock* root);
+int HandleIgnored(SmpBlock* root);  // "echo", "title", "eot"
+int HandleInfo(SmpBlock* root);
+int HandleScore(SmpBlock* root);
+// The three book weight lines of "info" (also "bookw" without a sub-word).
+void ShowBookWeights();
+
+// Evaluation terms, personalities and command files.
+int HandleEvaluation(SmpBlock* root);
+int HandlePersonality(SmpBlock* root);
+int HandleInput(SmpBlock* root);
+
 // Tools.
 int HandlePerft(SmpBlock* root);
+int HandleTest(SmpBlock* root);
+int HandleEvtest(SmpBlock* root);
 
 }  // namespace tolvex

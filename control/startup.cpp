@@ -19,7 +19,6 @@
 #include "control/game_files.h"
 #include "control/game_loop.h"
 #include "control/interpreter.h"
-#include "eval/eval_terms.h"
 #include "platform/page_memory.h"
 #include "search/hash_sizing.h"
 
@@ -166,10 +165,11 @@ void PrepareEngineAtStartup() {
   root->ply_list_start[2] = root->move_store;
   OpenBookFilesAtStartup();
   OpenNextGameFiles();
+  // "score" and the test suites need the tables before any search; thread 0's split
+  // blocks come with the parallel search, the derived evaluation tables are built when
+  // the term table is named.
   AllocateHashTablesAtStartup();
-  // Thread 0's split blocks come with the parallel search.
   control_block->threads_ready += 1;
-  RebuildDerivedEvalTables();
 }
 
 int Main(int argc, char** argv) {

@@ -49,7 +49,8 @@ bool Skipped(const std::string& line) {
   // Analysis runs until input stops it, and a console on a pipe is never polled.
   if (keyword == "analyze") return true;
   if (keyword == "perft") return std::atoi(argument.c_str()) > 3;
-  return keyword == "savepos" &&
+  // Files these write must stay in the run's directory.
+  return (keyword == "savepos" || keyword == "personality") &&
          (line.find('/') != std::string::npos || line.find("..") != std::string::npos);
 }
 

@@ -213,7 +213,7 @@ TEST(Commands, UnbuiltKeywordsAnswerAndWordsThatAreNoCommandsAreMoves) {
             "White(1): Illegal move: bo\n"            // "bogus" is a word only xboard sends
             "White(1): command not available yet\n"
             "White(1): command not available yet\n"
-            "White(1): command not available yet\n"
+            "White(1): "  // "t" is "title", which does nothing
             "White(1): usage:  whisper <level>\n"
             "White(1): Illegal move: fla\n"
             "White(1): Illegal move: pos\n"
@@ -230,13 +230,24 @@ TEST(Commands, UnbuiltKeywordsAnswerAndWordsThatAreNoCommandsAreMoves) {
 // words that are no commands (read as moves), with what the engine answers.
 TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
   constexpr const char* kNotYet = "command not available yet\n";
+  constexpr const char* kStartBoard =
+      "\n       +---+---+---+---+---+---+---+---+\n"
+      "    8  |<R>|<N>|<B>|<Q>|<K>|<B>|<N>|<R>|\n       +---+---+---+---+---+---+---+---+\n"
+      "    7  |<P>|<P>|<P>|<P>|<P>|<P>|<P>|<P>|\n       +---+---+---+---+---+---+---+---+\n"
+      "    6  |   | . |   | . |   | . |   | . |\n       +---+---+---+---+---+---+---+---+\n"
+      "    5  | . |   | . |   | . |   | . |   |\n       +---+---+---+---+---+---+---+---+\n"
+      "    4  |   | . |   | . |   | . |   | . |\n       +---+---+---+---+---+---+---+---+\n"
+      "    3  | . |   | . |   | . |   | . |   |\n       +---+---+---+---+---+---+---+---+\n"
+      "    2  |-P-|-P-|-P-|-P-|-P-|-P-|-P-|-P-|\n       +---+---+---+---+---+---+---+---+\n"
+      "    1  |-R-|-N-|-B-|-Q-|-K-|-B-|-N-|-R-|\n       +---+---+---+---+---+---+---+---+\n"
+      "         a   b   c   d   e   f   g   h\n\n";
   const struct {
     const char* line;
     const char* answer;
   } rows[] = {
-      {"a", ""},              {"b", kNotYet},
+      {"a", ""},              {"b", "usage:  batch on|off\n"},
       {"bo", "Illegal move: bo\n"},                {"c", "usage:  channel <n> [title]\n"},
-      {"d", kNotYet},
+      {"d", kStartBoard},
       {"e", kNotYet},         {"fo", "usage:  force <move>\n"},
       {"h", "    white       black\n"},              {"ha", kNotYet},
       {"has", kNotYet},       {"l", kNotYet},         {"lev", kNotYet},
@@ -244,7 +255,7 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
       {"pe", kNotYet},        {"perf", kNotYet},      {"perft", "usage:  perftest <depth>\n"},
       {"boo", kNotYet},       {"r", "Illegal move: r\n"},                    {"re", kNotYet},
       {"res", "usage:  reset <movenumber>\n"},      {"s", kNotYet},
-      {"set", kNotYet},       {"t", kNotYet},         {"ti", kNotYet},
+      {"set", kNotYet},       {"t", ""},              {"ti", ""},
       {"tim", kNotYet},       {"u", kNotYet},         {"w", "usage:  whisper <level>\n"},
       {"whi", "usage:  whisper <level>\n"},        {"whit", ""},
       {"book", kNotYet},      {"anything create", kNotYet},

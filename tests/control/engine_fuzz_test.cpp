@@ -38,7 +38,8 @@ bool Unsafe(std::string line) {
   if (keyword == "analyze") return true;
   if (keyword == "xboard" || keyword == "winboard" || keyword == "ics") return true;
   if (keyword == "perft") return std::atoi(argument.c_str()) > 3;
-  return keyword == "savepos" &&
+  // Files these write must stay in the run's directory.
+  return (keyword == "savepos" || keyword == "personality") &&
          (line.find('/') != std::string::npos || line.find("..") != std::string::npos);
 }
 

@@ -36,6 +36,9 @@ inline const char* const kBuiltKeywords[] = {
     "new", "white", "black", "go", "move", "playother", "force", "reset", "undo", "remove", "setboard",
     "edit", "flip", "flop", "wild", "savepos", "search", "history", "mn", "exit", "perft", "res",
     "f", "h", "fo", "whit", "wild 7", "savepos *", "reset 1", "reset 2", "undo", "remove",
+    "display", "display *", "score", "info", "show book", "output long", "output short",
+    "evaluation 7 10", "evaluation 26 1 2 3 4 5", "evaluation save fuzz-terms", "input fuzz-terms.prs",
+    "personality save fuzz-p", "personality load fuzz-p.prs", "test fuzz-terms.prs", "evtest fuzz-terms.prs",
 };
 
 inline const char* const kMoves[] = {

@@ -106,7 +106,7 @@ TEST(StartupTranscript, RcFileWhoseLastLineHasNoNewline) {
                                  "White(4): move number set to 7\nWhite(7): ");
 }
 
-// A personality file in the current directory is loaded last (the command is not built yet).
+// A personality file in the current directory is loaded last.
 TEST(StartupTranscript, DefaultPersonalityFile) {
   TestDirectory directory;
   WriteWholeFile(directory.File("tolvex.prs"), "# nothing\n");
@@ -114,7 +114,7 @@ TEST(StartupTranscript, DefaultPersonalityFile) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(Transcript(run), NumaLines() + NO_BOOK_LINES + BANNER +
                                  "using default personality file \"tolvex.prs\"\n"
-                                 "command not available yet\n"
+                                 "Loading personality file ./tolvex.prs\n"
                                  "White(1): ");
 }
 

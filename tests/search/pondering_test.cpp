@@ -29,6 +29,7 @@ class PonderingTest : public testing::SearchRecordTest {
     ponder_move = 0;
     previous_pv.pathl = previous_pv.path_depth = 0;
     depth_limit = 3;  // a ponder search never stops for time: the depth ends it
+    long_notation = 0;
   }
   void TearDown() override { depth_limit = 0; }
 
