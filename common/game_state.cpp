@@ -70,6 +70,9 @@ int draw_streak = 0;
 int opponent_offered_draw = 0;
 int engine_offered_draw = 0;
 
+int engine_rating = 2500;
+int opponent_rating = 2300;
+
 int saved_book_width = 5;
 int saved_kibitz_level = 0;
 int saved_ics_channel = 0;

@@ -88,6 +88,10 @@ extern int draw_streak;
 extern int opponent_offered_draw;
 extern int engine_offered_draw;
 
+// Ratings of the engine and its opponent, as the server reports them.
+extern int engine_rating;
+extern int opponent_rating;
+
 // Settings every new game restores.
 extern int saved_book_width;
 extern int saved_kibitz_level;

@@ -17,6 +17,9 @@ constexpr int COMMAND_FILE_DEPTH = 16;
 int TakeInputLine(char* destination, int wait);
 // Appends what the current input stream has (at most 512 bytes); false at its end.
 bool RefillInputBuffer();
+// 1 when the input check can see a waiting line (xboard or server mode, or a terminal), so
+// that a search without a limit can be ended by input.
+int InputCanInterruptSearch();
 // 0 when no input is waiting, else nonzero.
 int PollPendingInput();
 

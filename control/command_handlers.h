@@ -73,6 +73,38 @@ int HandleTrace(SmpBlock* root);
 int HandlePerft(SmpBlock* root);
 int HandleBench(SmpBlock* root);
 
+// xboard and chess-server protocol commands.
+int HandleXboard(SmpBlock* root);
+int HandleProtover(SmpBlock* root);
+int HandleAccepted(SmpBlock* root);
+int HandleRejected(SmpBlock* root);
+int HandlePing(SmpBlock* root);
+int HandleStatusRequest(SmpBlock* root);
+int HandleMoveNowRequest(SmpBlock* root);
+int HandleIgnoredWord(SmpBlock* root);
+int HandleVariant(SmpBlock* root);
+int HandleBookMoves(SmpBlock* root);
+int HandleHint(SmpBlock* root);
+int HandleIcs(SmpBlock* root);
+int HandlePost(SmpBlock* root);
+int HandleNoPost(SmpBlock* root);
+int HandleDraw(SmpBlock* root);
+int HandleResult(SmpBlock* root);
+int HandleResign(SmpBlock* root);
+int HandleDrawScore(SmpBlock* root);
+int HandleKibitz(SmpBlock* root);
+int HandleWhisper(SmpBlock* root);
+int HandleChannel(SmpBlock* root);
+
+// Opponent lists, names and ratings.
+int HandleList(SmpBlock* root);
+int HandleName(SmpBlock* root);
+int HandleComputer(SmpBlock* root);
+int HandleRating(SmpBlock* root);
+
+// Analyze mode.
+int HandleAnalyze(SmpBlock* root);
+
 // Display and information commands.
 int HandleDisplay(SmpBlock* root);
 int HandleShow(SmpBlock* root);

@@ -74,7 +74,8 @@ bool ReadOpponentMove(SmpBlock* root, Turn& turn) {
       pending_ping = 0;
     }
     display_board_state = root->board_state;
-    if (turn.ponder_result != 2 && !(control->game_move_number == 1 && game_wtm))
+    // Pondering ends only when input arrives: where no input can be seen it must not start.
+    if (turn.ponder_result != 2 && !(control->game_move_number == 1 && game_wtm) && InputCanInterruptSearch())
       turn.ponder_result = ThinkOnOpponentTime();
     bool line_waiting = false;
     if (turn.ponder_result == 1) {

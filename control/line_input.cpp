@@ -186,9 +186,12 @@ int TakeInputLine(char* destination, int wait) {
   }
 }
 
+int InputCanInterruptSearch() {
+  return (xboard_mode || ics_mode || StandardInputIsTerminal()) && !batch_flag;
+}
+
 int PollPendingInput() {
-  if (!xboard_mode && !ics_mode && !StandardInputIsTerminal()) return 0;
-  if (batch_flag) return 0;
+  if (!InputCanInterruptSearch()) return 0;
   if (HasWholeLine(Current())) return 1;
   return CountWaitingInputBytes();
 }

@@ -176,7 +176,12 @@ void EchoLine(const ControlBlock& control) {
 void HandleWaitingLines(SmpBlock* root, int ply) {
   ControlBlock& control = *control_block;
   for (;;) {
-    if (TakeInputLine(command_line, 0) <= 0) return;
+    if (TakeInputLine(command_line, 0) <= 0) {
+      // The end of input can arrive while a search runs: the search stops, and whoever reads
+      // next meets the end itself.
+      if (PollPendingInput() != 0 && !RefillInputBuffer()) control.stop_search.store(1, std::memory_order_relaxed);
+      return;
+    }
     command_word_count = BreakLineIntoWords(command_line, " \t;", command_words);
     if (command_word_count == 0) {
       EmitMessage(SHOW_GENERAL, "ok.\n");

@@ -159,8 +159,9 @@ void PrepareEngineAtStartup() {
   BuildBoardTables();
   SmpBlock* root = RootBlock();
   root->split_point_lock = 0;
-  SetUpStartPosition(&root->ply_status[0]);
+  // Cleared first: setting up the position stores its key as the list's first entry.
   ClearKillersAndRepetitions();
+  SetUpStartPosition(&root->ply_status[0]);
   root->ply_list_start[1] = root->move_store;
   root->ply_list_start[2] = root->move_store;
   OpenBookFilesAtStartup();

@@ -49,6 +49,8 @@ bool Skipped(const std::string& line) {
   if (keyword == "end" || keyword == "quit") return true;
   for (const char* slow : {"bench", "hash", "hashp", "adaptive", "tt"})
     if (keyword == slow) return true;
+  // Analysis runs until input stops it, and a console on a pipe is never polled.
+  if (keyword == "analyze") return true;
   if (keyword == "perft") return std::atoi(argument.c_str()) > 3;
   // Files these write must stay in the run's directory.
   return (keyword == "savepos" || keyword == "personality") &&

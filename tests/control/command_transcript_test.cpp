@@ -227,12 +227,12 @@ TEST(Position, FenLineAndBadFen) {
 
 TEST(Commands, UnbuiltKeywordsAnswerAndWordsThatAreNoCommandsAreMoves) {
   EXPECT_EQ(Transcript("a\nbo\nboo\nzz create\nt\nwhi\nfla\npos\nhin\nund\ned\nmn\nmn 12\nmn 0\n"),
-            "White(1): command not available yet\n"
-            "White(1): command not available yet\n"
+            "White(1): "                               // a: "accepted", silent
+            "White(1): Illegal move: bo\n"            // "bogus" is a word only xboard sends
             "White(1): command not available yet\n"
             "White(1): command not available yet\n"
             "White(1): "  // "t" is "title", which does nothing
-            "White(1): command not available yet\n"
+            "White(1): usage:  whisper <level>\n"
             "White(1): Illegal move: fla\n"
             "White(1): Illegal move: pos\n"
             "White(1): Illegal move: hin\n"
@@ -263,22 +263,37 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
     const char* line;
     const char* answer;
   } rows[] = {
-      {"a", kNotYet},         {"an", kNotYet},        {"b", "usage:  batch on|off\n"},
-      {"bo", kNotYet},        {"c", kNotYet},         {"d", kStartBoard},
-      {"e", "pondering disabled.\n"},                {"fo", "usage:  force <move>\n"},
-      {"h", "    white       black\n"},              {"ha", "pondering enabled.\n"},
-      {"has", "hash table memory =    3M bytes.\n"}, {"l", kNotYet},
+      {"a", ""},
+      {"b", "usage:  batch on|off\n"},
+      {"bo", "Illegal move: bo\n"},
+      {"c", "usage:  channel <n> [title]\n"},
+      {"d", kStartBoard},
+      {"e", "pondering disabled.\n"},
+      {"fo", "usage:  force <move>\n"},
+      {"h", "    white       black\n"},
+      {"ha", "pondering enabled.\n"},
+      {"has", "hash table memory =    3M bytes.\n"},
+      {"l", kNotYet},
       {"lev", "usage:  level <nmoves> <stime> <inc>\n"},
-      {"mt", "usage:  smpmt=<threads>\n"},            {"n", kNotYet},         {"p", kNotYet},
-      {"pe", kNotYet},        {"perf", kNotYet},      {"perft", "usage:  perftest <depth>\n"},
-      {"boo", kNotYet},       {"r", kNotYet},
+      {"mt", "usage:  smpmt=<threads>\n"},
+      {"n", "usage:  name <name>\n"},
+      {"p", kNotYet},
+      {"pe", kNotYet},
+      {"perf", kNotYet},
+      {"perft", "usage:  perftest <depth>\n"},
+      {"boo", kNotYet},
+      {"r", "Illegal move: r\n"},
       {"re", "usage:  reduce option value\ncurrent values are:\nreduce mindepth 1.0\nreduce value    1.0\n"},
-      {"res", "usage:  reset <movenumber>\n"},      {"s", "usage:  smpgroup <threads>\n"},
+      {"res", "usage:  reset <movenumber>\n"},
+      {"s", "usage:  smpgroup <threads>\n"},
       {"set", "usage:  settc <moves> <ctime> <otime>\n"},
-      {"t", ""},              {"ti", ""},
+      {"t", ""},
+      {"ti", ""},
       {"tim", "60 moves/30 minutes primary time control\n60 moves/30 minutes secondary time control\n"},
-      {"u", "usage:  usage <percentage>\n"},       {"w", kNotYet},
-      {"whi", kNotYet},       {"whit", ""},           {"x", kNotYet},
+      {"u", "usage:  usage <percentage>\n"},
+      {"w", "usage:  whisper <level>\n"},
+      {"whi", "usage:  whisper <level>\n"},
+      {"whit", ""},
       {"book", kNotYet},      {"anything create", kNotYet},
       {"hashp", "pawn hash table memory = 1536K bytes.\n"},
       {"reada", kNotYet},     {"mn", "usage:  mn <number>\n"},
@@ -288,8 +303,12 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
       {"und", "Illegal move: und\n"},               {"pin", "Illegal move: pin\n"},
       {"dep", "Illegal move: dep\n"},               {"blac", "Illegal move: blac\n"},
       {"remov", "Illegal move: remov\n"},           {"whites", "Illegal move: whites\n"},
-      {"flag", "usage:  flag on|off\n"},             {"hint", kNotYet},      {"ping", kNotYet},
-      {"post", kNotYet},      {"undo", ""},           {"remove", ""},
+      {"flag", "usage:  flag on|off\n"},
+      {"hint", ""},
+      {"ping", ""},
+      {"post", ""},
+      {"undo", ""},
+      {"remove", ""},
       {"playother", ""},
   };
   std::string input;

@@ -38,6 +38,7 @@ SmpBlock* StartEngineInProcess(const std::string& log_directory) {
   game_has_moves = 0;
   analyzing = 0;
   xboard_mode = 0;
+  ics_mode = 0;
   PrepareEngineAtStartup();
   return root;
 }

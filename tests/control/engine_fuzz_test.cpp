@@ -25,7 +25,8 @@ std::string KeywordOfLine(const std::string& line, std::string* argument) {
 }
 
 // The script leaves out what would end the run early or reach outside its directory: the
-// quitting commands, shell escapes, deep counts, positions saved by path.
+// quitting commands, shell escapes, deep counts, positions saved by path; and the modes that
+// take the console's prompts and messages away for good, which the final check reads.
 bool Unsafe(std::string line) {
   if (line.find('!') != std::string::npos) return true;
   const auto carriage_return = line.find('\r');  // the line reader makes the first one a blank
@@ -38,6 +39,9 @@ bool Unsafe(std::string line) {
   // left out.
   for (const char* slow : {"sd", "depth", "bench", "hash", "hashp", "adaptive", "tt"})
     if (keyword == slow) return true;
+  // Analysis runs until input stops it, and a console on a pipe is never polled.
+  if (keyword == "analyze") return true;
+  if (keyword == "xboard" || keyword == "winboard" || keyword == "ics") return true;
   if (keyword == "perft") return std::atoi(argument.c_str()) > 3;
   // Files these write must stay in the run's directory.
   return (keyword == "savepos" || keyword == "personality") &&

@@ -2,6 +2,7 @@
 // and search-setting commands, the benchmark.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "transcript_support.h"
@@ -253,7 +254,11 @@ TEST(EngineTurn, ClockAndTimeControlCommands) {
 }
 
 TEST(EngineTurn, NoMovesToTheControlStillSearchesAndMoves) {
-  EXPECT_EQ(Session("settc 0 5 5\nsd 2\ngo\nclock\nquit\n"), "White(1): time remaining:   5:00 (tolvex).\n"
+  // The engine's clock after its move depends on how long the search took: mask its seconds.
+  static const std::regex engine_clock("time remaining   0:[0-9][0-9] \\(Tolvex\\)");
+  EXPECT_EQ(std::regex_replace(Session("settc 0 5 5\nsd 2\ngo\nclock\nquit\n"), engine_clock,
+                               "time remaining   0:<s> (Tolvex)"),
+            "White(1): time remaining:   5:00 (tolvex).\n"
             "time remaining:   5:00 (opponent).\n"
             "0 moves to next time control (Tolvex)\n"
             "White(1): search depth set to 2.\n"
@@ -267,7 +272,7 @@ TEST(EngineTurn, NoMovesToTheControlStillSearchesAndMoves) {
             "White(1): Nf3\n"
             "              time used:   T\n"
             "time control reached\n"
-            "Black(1): time remaining   0:20 (Tolvex)    0:20 (opponent).\n"
+            "Black(1): time remaining   0:<s> (Tolvex)    0:20 (opponent).\n"
             "29 moves to next time control (Tolvex)\n"
             "Black(1): ");
 }

@@ -68,13 +68,16 @@ TEST(StartupTranscript, XboardFirstArgumentAnnouncesFeaturesAndRunsAsACommand) {
   TestDirectory directory;
   const EngineRun run = RunEngine(directory, "quit\n", {"xboard"});
   EXPECT_EQ(run.exit_code, 0);
-  // The word also runs as the "xboard" command in the second pass (not built yet).
-  EXPECT_EQ(Transcript(run), NumaLines() + "feature done=0\n" + NO_BOOK_LINES + "command not available yet\n" +
-                                 BANNER + "White(1): ");
+  // The word also runs as the "xboard" command in the second pass, which masks the banner
+  // and the prompts.
+  const std::string greeting =
+      "\ntellicsnoalias set 1 Tolvex v21.6 RV (1 cpus)\n"
+      "tellicsnoalias kibitz Hello from Tolvex v21.6 RV! (1 cpus)\n";
+  EXPECT_EQ(Transcript(run), NumaLines() + "feature done=0\n" + NO_BOOK_LINES + greeting);
   // "xboard" later than the first word announces nothing at start-up.
   const EngineRun later = RunEngine(directory, "quit\n", {"zzz", "xboard"});
   EXPECT_EQ(Transcript(later), NumaLines() + NO_BOOK_LINES + "ERROR \"zzz\" is unknown command-line option\n" +
-                                   "command not available yet\n" + BANNER + "White(1): ");
+                                   greeting);
 }
 
 TEST(StartupTranscript, RcFileRunsInTwoPasses) {

@@ -1,0 +1,224 @@
+// The engine's side of the xboard/winboard protocol and of play on a chess server:
+// the handshake, ping, status, draws, results, resignation settings, the words the
+// graphical program sends that need no action, and the server commentary settings.
+#include <cstdio>
+#include <cstring>
+
+#include "common/control_block.h"
+#include "common/game_state.h"
+#include "common/print.h"
+#include "common/words.h"
+#include "control/command_handlers.h"
+#include "control/command_support.h"
+#include "control/interpreter.h"
+#include "control/server_lines.h"
+#include "platform/shell.h"
+
+namespace tolvex {
+
+namespace {
+
+int CpuCount() { return control_block->thread_count == 0 ? 1 : control_block->thread_count; }
+
+int XboardOnlyResult() { return xboard_mode ? CMD_DONE : CMD_NOT_COMMAND; }
+
+}  // namespace
+
+const char* ServerLinePrefix() { return ics_mode ? "*" : ""; }
+
+void SendServerGreeting() {
+  WriteDirect("%stellicsnoalias kibitz Hello from Tolvex v%s! (%d cpus)\n", ServerLinePrefix(), version_text,
+              CpuCount());
+}
+
+int HandleXboard(SmpBlock*) {
+  if (xboard_mode) return CMD_DONE;
+  // The interface may interrupt the process to stop a search; the protocol lines do that.
+  IgnoreInterruptSignal();
+  control_block->display_mask &= 0xf40;
+  xboard_mode = 1;
+  ansi_on = 0;
+  WriteDirect("\n");
+  WriteDirect("%stellicsnoalias set 1 Tolvex v%s (%d cpus)\n", ServerLinePrefix(), version_text, CpuCount());
+  SendServerGreeting();
+  return CMD_DONE;
+}
+
+int HandleProtover(SmpBlock*) {
+  const int version = command_word_count < 2 ? 0 : WordToInteger(command_words[1]);
+  if (version < 1 || version > 3) {
+    EmitMessage(SHOW_ALWAYS, "ERROR, bogus xboard protocol version received.\n");
+    return CMD_DONE;
+  }
+  if (version == 1) return CMD_DONE;
+  EmitMessage(SHOW_ALWAYS, "feature ping=1 setboard=1 san=1 time=1 draw=1\n");
+  EmitMessage(SHOW_ALWAYS, "feature sigint=0 sigterm=0 reuse=1 analyze=1\n");
+  EmitMessage(SHOW_ALWAYS, "feature myname=\"Tolvex-%s\" name=1\n", version_text);
+  EmitMessage(SHOW_ALWAYS, "feature playother=1 colors=0\n");
+  EmitMessage(SHOW_ALWAYS, "feature variants=\"normal,nocastle\"\n");
+  EmitMessage(SHOW_ALWAYS, "feature done=1\n");
+  features_sent = 1;
+  return CMD_DONE;
+}
+
+int HandleAccepted(SmpBlock*) { return CMD_DONE; }
+
+int HandleRejected(SmpBlock*) {
+  EmitMessage(SHOW_ALWAYS, "ERROR.  feature %s rejected by xboard\n", command_words[1]);
+  return CMD_DONE;
+}
+
+int HandlePing(SmpBlock*) {
+  // While pondering (or analysing) the game loop is not there to answer, so answer now.
+  if (control_block->ponder_search.load() != 0) {
+    EmitMessage(SHOW_ALWAYS, "pong %s\n", command_words[1]);
+    return CMD_DONE;
+  }
+  pending_ping = WordToInteger(command_words[1]);
+  return CMD_DONE;
+}
+
+int HandleStatusRequest(SmpBlock*) {
+  if (!xboard_mode) return CMD_NOT_COMMAND;
+  WriteDirect("stat01: 0 0 0 0 0\n");
+  return CMD_DONE;
+}
+
+int HandleMoveNowRequest(SmpBlock*) { return CMD_DONE; }
+
+int HandleIgnoredWord(SmpBlock*) { return XboardOnlyResult(); }
+
+int HandleVariant(SmpBlock*) {
+  WriteDirect("command=[%s]\n", command_line);
+  // The interface sends "variant" before the first move of a game; thinking then would
+  // move for a side nobody asked the engine to play, so it waits for "go" or a move.
+  return CMD_DONE;
+}
+
+int HandleBookMoves(SmpBlock*) {
+  WriteDirect("\t%s\n\n", bk_text);
+  return XboardOnlyResult();
+}
+
+int HandleHint(SmpBlock*) {
+  if (hint_text[0] != 0) WriteDirect("Hint: %s\n", hint_text);
+  return CMD_DONE;
+}
+
+int HandleIcs(SmpBlock*) {
+  control_block->display_mask &= 0xfdf;
+  ics_mode = 1;
+  return CMD_DONE;
+}
+
+int HandlePost(SmpBlock*) {
+  post_thinking = 1;
+  return CMD_DONE;
+}
+
+int HandleNoPost(SmpBlock*) {
+  post_thinking = 0;
+  return CMD_DONE;
+}
+
+int HandleDraw(SmpBlock*) {
+  if (command_word_count < 2) {
+    opponent_offered_draw = 1;
+    if (engine_offered_draw) {
+      EmitMessage(SHOW_ALWAYS, "1/2-1/2 {Draw agreed}\n");
+      CopyBounded(tag_result, sizeof(tag_result), "1/2-1/2");
+    }
+    return CMD_DONE;
+  }
+  const char* word = command_words[1];
+  if (std::strcmp(word, "accept") == 0) {
+    draw_accept_enabled = 1;
+    EmitMessage(SHOW_GENERAL, "accept draw offers\n");
+  } else if (std::strcmp(word, "decline") == 0) {
+    draw_accept_enabled = 0;
+    EmitMessage(SHOW_GENERAL, "decline draw offers\n");
+  } else if (std::strcmp(word, "offer") == 0) {
+    draw_offers_enabled = 1;
+    EmitMessage(SHOW_GENERAL, "offer draws\n");
+  } else if (std::strcmp(word, "nooffer") == 0) {
+    draw_offers_enabled = 0;
+    EmitMessage(SHOW_GENERAL, "do not offer draws\n");
+  } else {
+    EmitMessage(SHOW_GENERAL, "usage: draw accept|decline|offer|nooffer\n");
+  }
+  return CMD_DONE;
+}
+
+int HandleResult(SmpBlock*) {
+  const char* word = command_words[1];
+  if (std::strcmp(word, "1-0") != 0 && std::strcmp(word, "0-1") != 0 && std::strcmp(word, "1/2-1/2") != 0)
+    return CMD_DONE;
+  CopyBounded(tag_result, sizeof(tag_result), word);
+  // Result learning from the game comes with the book's learning code.
+  return CMD_DONE;
+}
+
+int HandleResign(SmpBlock*) {
+  if (command_word_count < 2) {
+    const bool white = control_block->engine_plays_white != 0;
+    EmitMessage(SHOW_ALWAYS, white ? "result 1-0\n" : "result 0-1\n");
+    CopyBounded(tag_result, sizeof(tag_result), white ? "1-0" : "0-1");
+    return CMD_DONE;
+  }
+  resign_threshold = WordToInteger(command_words[1]);
+  if (command_word_count == 3) resign_streak_needed = WordToInteger(command_words[2]);
+  if (resign_threshold != 0) {
+    EmitMessage(SHOW_GENERAL, "resign after %d consecutive moves with score < %lld.\n", resign_streak_needed,
+                -static_cast<long long>(resign_threshold));
+  } else {
+    EmitMessage(SHOW_GENERAL, "disabled resignations.\n");
+  }
+  return CMD_DONE;
+}
+
+int HandleDrawScore(SmpBlock*) {
+  if (command_word_count > 2) {
+    WriteDirect("usage:  drawscore <n>\n");
+    return CMD_DONE;
+  }
+  if (command_word_count == 2) drawscore = WordToInteger(command_words[1]);
+  WriteDirect("draw score set to %7.2f pawns.\n", drawscore / 100.0);
+  return CMD_DONE;
+}
+
+int HandleKibitz(SmpBlock*) {
+  if (command_word_count < 2) {
+    WriteDirect("usage:  kibitz <level>\n");
+    return CMD_DONE;
+  }
+  kibitz_level = WordToInteger(command_words[1]);
+  return CMD_DONE;
+}
+
+int HandleWhisper(SmpBlock*) {
+  if (command_word_count < 2) {
+    WriteDirect("usage:  whisper <level>\n");
+    return CMD_DONE;
+  }
+  const int level = WordToInteger(command_words[1]);
+  kibitz_level = level > 0x7fffffff - 16 ? level : level + 16;
+  return CMD_DONE;
+}
+
+int HandleChannel(SmpBlock*) {
+  command_word_count = BreakLineIntoWords(command_line, " \t;", command_words);
+  if (command_word_count < 2) {
+    WriteDirect("usage:  channel <n> [title]\n");
+    return CMD_DONE;
+  }
+  const int channel = WordToInteger(command_words[1]);
+  if (channel != 0) ics_channel = channel;
+  std::size_t length = 0;
+  for (const char* c = command_words[2]; *c != 0 && length + 1 < sizeof(ics_channel_title); ++c) {
+    if (*c != '*') ics_channel_title[length++] = *c;
+  }
+  ics_channel_title[length] = 0;
+  return CMD_DONE;
+}
+
+}  // namespace tolvex

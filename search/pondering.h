@@ -1,0 +1,11 @@
+// Thinking on the opponent's time.
+#pragma once
+
+namespace tolvex {
+
+// Ponders once on the predicted reply. 0 no pondering took place, 1 the opponent played the
+// predicted move and the search went on as the engine's own, 2 the ponder search finished
+// (its score in ponder_search_value), 3 input stopped it (the line is in command_line).
+int ThinkOnOpponentTime();
+
+}  // namespace tolvex

@@ -1,0 +1,181 @@
+// The xboard and chess-server commands and the opponent commands, through the built engine.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "transcript_support.h"
+
+namespace tolvex {
+namespace {
+
+std::string FromFirstPrompt(const EngineRun& run) {
+  const std::string text = MaskTimes(run.output);
+  const auto at = text.find("White(1): ");
+  return at == std::string::npos ? text : text.substr(at);
+}
+
+std::string Transcript(const std::string& input) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, input);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  return FromFirstPrompt(run);
+}
+
+constexpr const char* GREETING =
+    "\n"
+    "tellicsnoalias set 1 Tolvex v21.6 RV (1 cpus)\n"
+    "tellicsnoalias kibitz Hello from Tolvex v21.6 RV! (1 cpus)\n";
+
+constexpr const char* FEATURES =
+    "feature ping=1 setboard=1 san=1 time=1 draw=1\n"
+    "feature sigint=0 sigterm=0 reuse=1 analyze=1\n"
+    "feature myname=\"Tolvex-21.6 RV\" name=1\n"
+    "feature playother=1 colors=0\n"
+    "feature variants=\"normal,nocastle\"\n"
+    "feature done=1\n";
+
+TEST(XboardTranscript, HandshakeFeatureListAndPing) {
+  // The pong comes before the next line is read, so it follows any answer of the line
+  // before; general messages no longer reach the console.
+  EXPECT_EQ(Transcript("xboard\nprotover 2\nping 7\nmn 5\nping 8\nxboard\nprotover 3\nquit\n"),
+            std::string("White(1): ") + GREETING + FEATURES + "pong 7\npong 8\n" + FEATURES);
+}
+
+TEST(XboardTranscript, ProtocolVersionsAndFeatureReplies) {
+  EXPECT_EQ(Transcript("xboard\nprotover 1\nprotover 0\nprotover 4\nprotover\naccepted ping\nrejected san\nquit\n"),
+            std::string("White(1): ") + GREETING +
+                "ERROR, bogus xboard protocol version received.\n"
+                "ERROR, bogus xboard protocol version received.\n"
+                "ERROR, bogus xboard protocol version received.\n"
+                "ERROR.  feature san rejected by xboard\n");
+}
+
+// Words only a graphical program sends are commands in xboard mode and moves otherwise.
+TEST(XboardTranscript, IgnoredWordsAndTheIdleStatusLine) {
+  EXPECT_EQ(Transcript("bogus\nbeep\nrandom\n.\n?\nbk\nhint\naccepted\nquit\n"),
+            "White(1): Illegal move: bogus\n"
+            "White(1): Illegal move: beep\n"
+            "White(1): Illegal move: random\n"
+            "White(1): Illegal move: .\n"
+            "White(1): "
+            "White(1): \t\n\nIllegal move: bk\n"
+            "White(1): "
+            "White(1): "
+            "White(1): ");
+  EXPECT_EQ(Transcript("xboard\nbogus\nbeep\nrandom\n.\n?\nbk\nhint\nquit\n"),
+            std::string("White(1): ") + GREETING + "stat01: 0 0 0 0 0\n\t\n\n");
+}
+
+TEST(XboardTranscript, VariantWaitsForGoOrAMove) {
+  // No search follows: the next line is read at once.
+  EXPECT_EQ(Transcript("new\nvariant nocastle\nmn 4\nquit\n"),
+            "White(1): White(1): command=[variant nocastle]\n"
+            "White(1): move number set to 4\n"
+            "White(4): ");
+}
+
+TEST(XboardTranscript, DrawSettingsResultAndResignation) {
+  EXPECT_EQ(Transcript("draw accept\ndraw decline\ndraw offer\ndraw nooffer\ndraw maybe\ndraw\n"
+                "resign\nresign 9 2\nresign 5\nresign 0\nresult 1-0\nresult maybe\nresult\nquit\n"),
+            "White(1): accept draw offers\n"
+            "White(1): decline draw offers\n"
+            "White(1): offer draws\n"
+            "White(1): do not offer draws\n"
+            "White(1): usage: draw accept|decline|offer|nooffer\n"
+            "White(1): "
+            "White(1): result 0-1\n"
+            "White(1): resign after 2 consecutive moves with score < -9.\n"
+            "White(1): resign after 2 consecutive moves with score < -5.\n"
+            "White(1): disabled resignations.\n"
+            "White(1): White(1): White(1): White(1): ");
+}
+
+TEST(XboardTranscript, DrawScoreKibitzWhisperAndChannelUsage) {
+  EXPECT_EQ(Transcript("drawscore\ndrawscore -25\ndrawscore\ndrawscore 1 2\nkibitz\nwhisper\nkibitz 3\nwhisper 2\n"
+                "channel\nchannel 5 t*it*le\npost\nnopost\nquit\n"),
+            "White(1): draw score set to    0.01 pawns.\n"
+            "White(1): draw score set to   -0.25 pawns.\n"
+            "White(1): draw score set to   -0.25 pawns.\n"
+            "White(1): usage:  drawscore <n>\n"
+            "White(1): usage:  kibitz <level>\n"
+            "White(1): usage:  whisper <level>\n"
+            "White(1): White(1): "
+            "White(1): usage:  channel <n> [title]\n"
+            "White(1): White(1): White(1): White(1): ");
+}
+
+// In ICS mode every line meant for the server begins with "*", and there is no prompt.
+TEST(XboardTranscript, IcsModeMarksTheServerLines) {
+  EXPECT_EQ(Transcript("ics\nxboard\nname Someone\nping 3\nquit\n"),
+            "White(1): \n"
+            "*tellicsnoalias set 1 Tolvex v21.6 RV (1 cpus)\n"
+            "*tellicsnoalias kibitz Hello from Tolvex v21.6 RV! (1 cpus)\n"
+            "*tellicsnoalias kibitz Hello from Tolvex v21.6 RV! (1 cpus)\n"
+            "pong 3\n");
+}
+
+TEST(OpponentTranscript, ListsAreEditedAndShown) {
+  EXPECT_EQ(Transcript("list GM +kasparov +kasparov\nlist GM\nlist GM -kasparov\nlist GM\nlist GM clear\nlist GM\n"
+                "list P\nlist\nlist AK karpov\nquit\n"),
+            "White(1): kasparov added to GM list.\n"
+            "Warning: kasparov is already in GM list.\n"
+            "kasparov added to GM list.\n"
+            "White(1): GM List:\nkasparov\nkasparov\n"
+            "White(1): kasparov removed from GM list.\n"
+            "White(1): GM List:\nkasparov\n"
+            "White(1): White(1): GM List:\n"
+            "White(1): usage:  list AK|B|C|GM|IM|P|SP +name1 -name2 etc\n"
+            "White(1): usage:  list AK|B|C|GM|IM|P|SP +name1 -name2 etc\n"
+            "White(1): error, name must be preceeded by +/- flag.\n"
+            "White(1): ");
+}
+
+TEST(OpponentTranscript, SpecialPlayersKeepTheirBookAndPersonalityFiles) {
+  TestDirectory directory;
+  WriteWholeFile(directory.File("mine.bin"), "book");
+  WriteWholeFile(directory.File("style.prs"), "# nothing\n");
+  const std::string dir = directory.path().string();
+  const EngineRun run =
+      RunEngine(directory, "list SP +ann book mine personality style.prs\nlist SP\n"
+                           "list SP +bob book missing +carl\nlist SP\nlist SP book mine\nquit\n",
+                {}, {{"TOLVEX_BOOK_PATH", dir}});
+  EXPECT_EQ(run.exit_code, 0);
+  // The personality directory is "." and the engine runs in the directory.
+  EXPECT_EQ(FromFirstPrompt(run),
+            "White(1): ann added to SP list.\n"
+            "White(1): SP List:\nann  book=" + dir + "/mine.bin  personality=./style.prs\n"
+            "White(1): bob added to SP list.\n"
+            "ERROR  book file " + dir + "/missing.bin can not be opened\n"
+            "White(1): SP List:\nann  book=" + dir + "/mine.bin  personality=./style.prs\nbob\n"
+            "White(1): error, name must be preceeded by +/- flag.\n"
+            "error, name must be preceeded by +/- flag.\n"
+            "White(1): ");
+}
+
+TEST(OpponentTranscript, NameGreetsAndAdaptsToListedOpponents) {
+  EXPECT_EQ(Transcript("name\nlist GM +bob\nlist C +crafty\nname Bob\nname CRAFTY\nname Carl\ncomputer\nquit\n"),
+            "White(1): usage:  name <name>\n"
+            "White(1): bob added to GM list.\n"
+            "White(1): crafty added to C list.\n"
+            "White(1): Tolvex 21.6 RV vs Bob\nplaying a GM!\n"
+            "tellicsnoalias kibitz Hello from Tolvex v21.6 RV! (1 cpus)\n"
+            "White(1): Tolvex 21.6 RV vs CRAFTY\nplaying a computer!\n"
+            "tellicsnoalias kibitz Hello from Tolvex v21.6 RV! (1 cpus)\n"
+            "White(1): Tolvex 21.6 RV vs Carl\n"
+            "tellicsnoalias kibitz Hello from Tolvex v21.6 RV! (1 cpus)\n"
+            "White(1): playing a computer!\n"
+            "White(1): ");
+}
+
+TEST(OpponentTranscript, RatingsGoToTheLog) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "rating 2400\nrating 2400 2600\nrating 0 0\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(FromFirstPrompt(run), "White(1): usage:  rating <tolvex> <opponent>\nWhite(1): White(1): White(1): ");
+  const std::string log = ReadWholeFile(directory.File("log.001"));
+  EXPECT_NE(log.find("Tolvex's rating: 2400.\nopponent's rating: 2600.\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Tolvex's rating: 2500.\nopponent's rating: 2300.\n"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace tolvex
