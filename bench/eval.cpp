@@ -40,21 +40,11 @@ void SetUp(const std::string& fen) {
 }
 
 void PrepareSearchSettings() {
+  SetControlDefaults();
   ControlBlock* cb = control_block;
   cb->display_mask = 0;
   cb->fixed_move_time = 900000;
   cb->target_time = 900000;
-  cb->time_check_interval = 1000000;
-  cb->current_nps = 1000000;
-  cb->smp_min_depth_percent = 40;
-  cb->smp_group_limit = 4;
-  cb->smp_root_split = 1;
-  cb->noise_threshold = 200000;
-  cb->control_moves = 60;
-  cb->control_time = 180000;
-  cb->own_clock = cb->opponent_clock = 180000;
-  cb->moves_to_control = 60;
-  cb->game_move_number = 1;
   drawscore = 1;
   ponder_enabled = 0;
   RootBlock()->in_use = 1;

@@ -121,5 +121,7 @@ namespace tolvex {
 
 // Clears the root block's 65 killer pairs and its repetition list (not the count).
 void ClearKillersAndRepetitions();
+// Fills the shared record with its start-up values, keeping block_table[0].
+void SetControlDefaults();
 
 }  // namespace tolvex
