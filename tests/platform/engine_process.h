@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -121,6 +122,29 @@ class EngineProcess {
     return -1;
   }
 
+  // The next whole line not taken yet, without waiting; false when none is there.
+  bool TakeLine(std::string* line) {
+    const std::size_t end = transcript_.find('\n', taken_);
+    if (end == std::string::npos) return false;
+    *line = transcript_.substr(taken_, end - taken_);
+    taken_ = end + 1;
+    return true;
+  }
+
+  // The engine closed its output (it ended or is about to).
+  bool AtEnd() const { return at_end_; }
+
+  // Waits up to timeout_ms for output from any of the engines and reads what each has.
+  static void AwaitOutput(const std::vector<EngineProcess*>& engines, int timeout_ms) {
+    std::vector<pollfd> ready;
+    for (EngineProcess* engine : engines)
+      if (engine->output_ >= 0 && !engine->at_end_) ready.push_back({engine->output_, POLLIN, 0});
+    if (ready.empty() || poll(ready.data(), ready.size(), timeout_ms) <= 0) return;
+    for (EngineProcess* engine : engines)
+      for (const pollfd& entry : ready)
+        if (entry.fd == engine->output_ && entry.revents != 0) engine->ReadSome(0);
+  }
+
   // Everything the engine wrote so far.
   const std::string& Transcript() const { return transcript_; }
   // What it wrote after the lines already taken by WaitForLine.
@@ -134,12 +158,16 @@ class EngineProcess {
 
   // Reads what is there within timeout_ms; false at the end of the output.
   bool ReadSome(int timeout_ms) {
-    if (output_ < 0) return false;
+    if (output_ < 0 || at_end_) return false;
     pollfd ready = {output_, POLLIN, 0};
     if (poll(&ready, 1, timeout_ms) <= 0) return true;
     char buffer[4096];
     const ssize_t count = read(output_, buffer, sizeof(buffer));
-    if (count <= 0) return false;
+    if (count < 0 && errno == EINTR) return true;
+    if (count <= 0) {
+      at_end_ = true;
+      return false;
+    }
     transcript_.append(buffer, static_cast<std::size_t>(count));
     return true;
   }
@@ -148,6 +176,7 @@ class EngineProcess {
   int input_ = -1;
   int output_ = -1;
   bool exited_ = false;
+  bool at_end_ = false;
   std::string transcript_;
   std::size_t taken_ = 0;
   Clock::time_point sent_at_{};
