@@ -1,4 +1,4 @@
-// Whole games through the xboard interface, against Debian's fairymax,
+// Whole games through the xboard interface, against Debian's fairymax and against itself,
 // under a referee that fails the test on any illegal move, refused move, false claim, hang
 // or crash. The results themselves are not judged.
 #include <gtest/gtest.h>
@@ -45,6 +45,15 @@ TEST(XboardMatch, TolvexBlackAgainstFairymaxPondering) {
   MatchSettings settings;
   settings.white = Fairymax();
   settings.black = Tolvex(true);
+  ExpectCleanGame(settings);
+}
+
+// Both sides ponder; the opening is given in force mode, so both start with "go".
+TEST(XboardMatch, TolvexAgainstItselfPondering) {
+  MatchSettings settings;
+  settings.white = Tolvex(true);
+  settings.black = Tolvex(true);
+  settings.opening = {"e2e4", "c7c5", "g1f3"};
   ExpectCleanGame(settings);
 }
 
