@@ -16,13 +16,16 @@ int GradeDrawishMaterial(const SmpBlock* block, int score);
 int TestCandidateDraw(const SmpBlock* block);
 
 // Claims after the opponent's move (already played at ply 0); a repetition or fifty-move
-// claim sets score to the draw score.
-void ClaimDrawAfterOpponentMove(SmpBlock* block, int& score);
-// Claims that the program's move would make, looked at on scratch plies 65 and 66.
-void ClaimDrawAfterOwnMove(SmpBlock* block, MoveWord move, int& score);
+// claim sets score to the draw score. True when a claim was made.
+bool ClaimDrawAfterOpponentMove(SmpBlock* block, int& score);
+// Claims that the program's move would make, looked at on scratch plies 65 and 66. Returns
+// the xboard result line of the claim (nullptr when none): it is a claim about the position
+// after the move, so it goes out only once the move has been sent.
+const char* ClaimDrawAfterOwnMove(SmpBlock* block, MoveWord move, int& score);
 // Answers the opponent's pending offer; the flag is cleared.
 void AnswerDrawOffer(int score);
-void ConsiderResignOrDraw(SmpBlock* block, int score);
+// Decides on resignation and draw offers after a search; true when the program resigned.
+bool ConsiderResignOrDraw(SmpBlock* block, int score);
 
 // The speech program says word, when speech is on.
 void SayWord(const char* word);

@@ -54,6 +54,7 @@ struct Turn {
   int ponder_result = 0;
   MoveWord move = 0;  // the opponent's move just read
   int score = 0;
+  bool claimed = false;  // the opponent's move made a draw claim: the turn makes no other
 };
 
 bool SameMove(MoveWord a, MoveWord b) { return (a & MOVE_WHOLE_MASK) == (b & MOVE_WHOLE_MASK); }
@@ -118,7 +119,7 @@ void RecordOpponentMove(SmpBlock* root, Turn& turn) {
   CommitGameMove(game_wtm, root, turn.move);
   game_has_moves = 1;
   prior_opponent_move = turn.move;
-  ClaimDrawAfterOpponentMove(root, turn.score);
+  turn.claimed = ClaimDrawAfterOpponentMove(root, turn.score);
   game_wtm = !game_wtm;
   if (game_wtm) control->game_move_number += 1;
   opponent_time_used = static_cast<int>(control->command_time - control->wait_start_time);
@@ -234,11 +235,16 @@ void PlaySearchedMove(SmpBlock* root, Turn& turn) {
   } else {
     AnnounceMate(root, score);
     const MoveWord move = previous_pv.path_moves[1];
-    ClaimDrawAfterOwnMove(root, move, turn.score);
-    ConsiderResignOrDraw(root, turn.score);
+    const char* claim_result = turn.claimed ? nullptr : ClaimDrawAfterOwnMove(root, move, turn.score);
+    if (ConsiderResignOrDraw(root, turn.score)) {
+      // The game is over: the move is not sent, played or recorded, and nothing is pondered.
+      game_finished = 1;
+      return;
+    }
     char text[COMMAND_WORD_SIZE];
     CopyBounded(text, sizeof(text), RenderMoveText(root, move, 0, game_wtm));
     PrintEngineMove(text);
+    if (xboard_mode && claim_result != nullptr) EmitMessage(SHOW_ALWAYS, "%s", claim_result);
     if (score == MATE_VALUE - 2) {
       EmitMessage(SHOW_ALWAYS, game_wtm ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
       CopyBounded(tag_result, TAG_SIZE, game_wtm ? "1-0" : "0-1");

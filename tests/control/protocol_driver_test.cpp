@@ -2,6 +2,7 @@
 // answer to the one before has arrived, so no line races a search.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <regex>
 #include <string>
 
@@ -33,6 +34,31 @@ class ProtocolDriver : public testing::Test {
   int Status() {
     engine_.Send(".");
     return StatusTotal(engine_.WaitForPrefix("stat01:"));
+  }
+  // Sends line and returns the first answer that begins with prefix.
+  std::string Ask(const std::string& line, const std::string& prefix, int timeout_ms = 20000) {
+    engine_.Send(line);
+    return engine_.WaitForPrefix(prefix, timeout_ms);
+  }
+  // Every line sent so far has been handled once the pong arrives.
+  void Sync(int number) {
+    const std::string pong = "pong " + std::to_string(number);
+    ASSERT_EQ(Ask("ping " + std::to_string(number), "pong"), pong) << engine_.Transcript();
+  }
+  // Lines sent in turn, each one after the ping that follows the one before it.
+  void SendSynced(std::initializer_list<const char*> lines) {
+    int number = 100;
+    for (const char* line : lines) {
+      engine_.Send(line);
+      Sync(number++);
+    }
+  }
+  // Where the lines taken so far end; Since gives what was taken after a mark.
+  std::size_t Mark() const { return engine_.Transcript().size() - engine_.Untaken().size(); }
+  std::string Since(std::size_t mark) const { return engine_.Transcript().substr(mark, Mark() - mark); }
+  void Quit() {
+    engine_.Send("quit");
+    EXPECT_EQ(engine_.Finish(), 0) << engine_.Transcript();
   }
   TestDirectory directory_;
   EngineProcess engine_{TOLVEX_BINARY, directory_.path().string()};
@@ -76,6 +102,72 @@ TEST_F(ProtocolDriver, TheEndOfInputEndsAnalysis) {
   ASSERT_EQ(engine_.WaitForPrefix("Analyze Mode:"), "Analyze Mode: type \"exit\" to terminate.");
   EXPECT_EQ(engine_.Finish(), 0) << engine_.Transcript();
   EXPECT_NE(engine_.Transcript().find("analyze complete.\n"), std::string::npos);
+}
+
+// The engine has one legal move in each position: Kh2 from h1 and Kh1 from h2.
+constexpr const char* SHUTTLE_WHITE = "setboard 6r1/2k5/8/p7/P7/8/8/5b1K w - - 0 1";
+constexpr const char* SHUTTLE_BLACK = "setboard 6r1/2k5/8/p7/P7/8/7K/5b2 b - - 0 1";
+
+std::size_t CountOf(const std::string& text, const std::string& line) {
+  std::size_t count = 0;
+  for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+  return count;
+}
+
+// A resignation ends the game: the move found is neither sent nor recorded, and nothing is
+// pondered. The streak counts because the opponent has a minute left.
+TEST_F(ProtocolDriver, AResignationSendsNoMove) {
+  SendSynced({"new", "force", "sd 2", "otim 6000", "resign 5 1", "setboard 8/8/8/3k4/8/8/8/QQ5K b - - 0 1"});
+  const std::size_t mark = Mark();
+  ASSERT_EQ(Ask("go", "tellics"), "tellics resign") << engine_.Transcript();
+  Sync(2);
+  // The alarm character goes out before the result line in every mode.
+  EXPECT_EQ(Since(mark), "tellics resign\n\a1-0 {Black resigns}\npong 2\n");
+  Quit();
+  EXPECT_EQ(engine_.Transcript().find("move "), std::string::npos) << engine_.Transcript();
+  EXPECT_EQ(ReadWholeFile(directory_.File("game.001")), "     pass\n");
+}
+
+// The result line of a claim that the engine's own move makes comes after that move: sent
+// before it, it would claim a draw in a position that is not drawn.
+TEST_F(ProtocolDriver, AClaimByTheEnginesMoveFollowsTheMove) {
+  SendSynced({"new", "force", "sd 3", "resign 0", SHUTTLE_BLACK, "Kc8"});
+  const std::size_t mark = Mark();
+  const struct {
+    const char* sent;
+    const char* reply;
+  } plies[] = {{"go", "move Kh1"},  {"Kc7", "move Kh2"}, {"Kc8", "move Kh1"},
+               {"Kc7", "move Kh2"}};
+  for (const auto& ply : plies) ASSERT_EQ(Ask(ply.sent, "move"), ply.reply) << ply.sent;
+  // The last Kh2 brings the position set up back for the third time.
+  EXPECT_EQ(engine_.WaitForPrefix("1/2-1/2"), "1/2-1/2 {Drawn by 3-fold repetition}");
+  Sync(3);
+  EXPECT_EQ(Since(mark),
+            "move Kh1\nmove Kh2\nmove Kh1\nmove Kh2\n"
+            "1/2-1/2 {Drawn by 3-fold repetition}\npong 3\n");
+  Quit();
+}
+
+// The opponent's Kc7 brings the position set up back for the third time, and the engine's
+// only reply does the same for the position after it: one claim in the turn.
+TEST_F(ProtocolDriver, TheRepetitionIsClaimedOnce) {
+  SendSynced({"new", "force", "sd 3", "resign 0", SHUTTLE_WHITE});
+  const std::size_t mark = Mark();
+  const struct {
+    const char* sent;
+    const char* reply;
+  } plies[] = {{"go", "move Kh2"}, {"Kc8", "move Kh1"}, {"Kc7", "move Kh2"}, {"Kc8", "move Kh1"}};
+  for (const auto& ply : plies) ASSERT_EQ(Ask(ply.sent, "move"), ply.reply) << ply.sent;
+  EXPECT_EQ(Ask("Kc7", "1/2-1/2"), "1/2-1/2 {Drawn by 3-fold repetition}");
+  EXPECT_EQ(engine_.WaitForPrefix("move"), "move Kh2");
+  Sync(4);
+  engine_.Send("result 1/2-1/2 {Drawn by 3-fold repetition}");
+  Sync(5);
+  EXPECT_EQ(Since(mark),
+            "move Kh2\nmove Kh1\nmove Kh2\nmove Kh1\n"
+            "1/2-1/2 {Drawn by 3-fold repetition}\nmove Kh2\npong 4\npong 5\n");
+  Quit();
+  EXPECT_EQ(CountOf(engine_.Transcript(), "1/2-1/2 {Drawn by 3-fold repetition}\n"), 1u) << engine_.Transcript();
 }
 
 }  // namespace
