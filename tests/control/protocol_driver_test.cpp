@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <iostream>
 #include <regex>
 #include <string>
 
@@ -102,6 +103,107 @@ TEST_F(ProtocolDriver, TheEndOfInputEndsAnalysis) {
   ASSERT_EQ(engine_.WaitForPrefix("Analyze Mode:"), "Analyze Mode: type \"exit\" to terminate.");
   EXPECT_EQ(engine_.Finish(), 0) << engine_.Transcript();
   EXPECT_NE(engine_.Transcript().find("analyze complete.\n"), std::string::npos);
+}
+
+constexpr const char* FEATURES =
+    "feature ping=1 setboard=1 san=1 time=1 draw=1\n"
+    "feature sigint=0 sigterm=0 reuse=1 analyze=1\n"
+    "feature myname=\"Tolvex-21.6 RV\" name=1\n"
+    "feature playother=1 colors=0\n"
+    "feature variants=\"normal,nocastle\"\n"
+    "feature done=1\n";
+
+bool IsThinkingLine(const std::string& line) { return line.size() > 1 && line[0] == '\t' && line[1] != '\t'; }
+
+// Latencies go into the test's record and onto the console; they are not judged here.
+void ReportLatency(const char* name, double milliseconds) {
+  testing::Test::RecordProperty(name, std::to_string(static_cast<long>(milliseconds)));
+  std::cout << name << ": " << milliseconds << " ms" << std::endl;
+}
+
+TEST_F(ProtocolDriver, TheFeatureListAnswersProtocolVersionsTwoAndThree) {
+  const std::string& text = engine_.Transcript();
+  const auto greeting = text.find("tellicsnoalias set 1");
+  ASSERT_NE(greeting, std::string::npos) << text;
+  EXPECT_EQ(text.substr(greeting, Mark() - greeting),
+            std::string("tellicsnoalias set 1 Tolvex v21.6 RV (1 cpus)\n"
+                        "tellicsnoalias kibitz Hello from Tolvex v21.6 RV! (1 cpus)\n") +
+                FEATURES);
+  const std::size_t mark = Mark();
+  engine_.Send("protover 3");
+  Sync(1);
+  EXPECT_EQ(Since(mark), std::string(FEATURES) + "pong 1\n");
+  Quit();
+}
+
+// While the engine ponders a ping is answered by the search itself, without waiting for
+// the opponent's move.
+TEST_F(ProtocolDriver, APingWhilePonderingIsAnsweredAtOnce) {
+  SendSynced({"new", "hard", "post", "st 1"});
+  engine_.Send("e2e4");
+  ASSERT_EQ(engine_.WaitForPrefix("move ").substr(0, 5), "move ") << engine_.Transcript();
+  ASSERT_EQ(engine_.WaitForPrefix("Hint: ").substr(0, 6), "Hint: ") << engine_.Transcript();
+  const std::size_t mark = Mark();
+  EXPECT_EQ(Ask("ping 7", "pong"), "pong 7");
+  ReportLatency("ping_while_pondering_ms", engine_.AnswerMilliseconds());
+  // Still pondering: the status comes from the running search, not the idle engine.
+  EXPECT_GT(Status(), 0) << engine_.Transcript();
+  engine_.Send("force");
+  Sync(8);
+  EXPECT_EQ(Since(mark).find("move "), std::string::npos) << Since(mark);
+  Quit();
+}
+
+TEST_F(ProtocolDriver, AQuestionMarkMakesTheEngineMoveAtOnce) {
+  SendSynced({"new", "post", "st 60"});
+  engine_.Send("go");
+  ASSERT_TRUE(IsThinkingLine(engine_.WaitForLine(IsThinkingLine))) << engine_.Transcript();
+  engine_.Send("?");
+  // Far sooner than the minute it had.
+  const std::string move = engine_.WaitForPrefix("move ", 10000);
+  EXPECT_EQ(move.substr(0, 5), "move ") << engine_.Transcript();
+  ReportLatency("move_now_ms", engine_.AnswerMilliseconds());
+  engine_.Send("force");
+  Sync(2);
+  Quit();
+}
+
+// "force" while the engine searches its own move ends the search, and the move it found is
+// not sent.
+TEST_F(ProtocolDriver, ForceDuringTheEnginesSearchSendsNoMove) {
+  SendSynced({"new", "post", "st 60"});
+  const std::size_t mark = Mark();
+  engine_.Send("go");
+  ASSERT_TRUE(IsThinkingLine(engine_.WaitForLine(IsThinkingLine))) << engine_.Transcript();
+  engine_.Send("force");
+  engine_.Send("ping 9");
+  EXPECT_EQ(engine_.WaitForPrefix("pong", 10000), "pong 9") << engine_.Transcript();
+  // In force mode the engine only records moves.
+  engine_.Send("e2e4");
+  Sync(10);
+  const std::string since = Since(mark);
+  EXPECT_EQ(since.find("move "), std::string::npos) << since;
+  const std::string tail = "pong 9\npong 10\n";
+  ASSERT_GE(since.size(), tail.size());
+  EXPECT_EQ(since.substr(since.size() - tail.size()), tail);
+  Quit();
+  EXPECT_EQ(ReadWholeFile(directory_.File("game.001")), "       e4\n");
+}
+
+// An offer is answered after the engine's next search, before its move.
+TEST_F(ProtocolDriver, DrawOffersAreDeclinedOrAcceptedBeforeTheMove) {
+  SendSynced({"new", "sd 2", "draw"});
+  std::size_t mark = Mark();
+  ASSERT_EQ(Ask("e2e4", "move"), "move Nf6");
+  Sync(1);
+  EXPECT_EQ(Since(mark), "tellics decline\nmove Nf6\npong 1\n");
+  // A rook down the engine takes the draw, and still plays the move it found.
+  SendSynced({"new", "force", "sd 2", "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "Ra2", "draw"});
+  mark = Mark();
+  ASSERT_EQ(Ask("go", "move"), "move Kd7");
+  Sync(2);
+  EXPECT_EQ(Since(mark), "tellics draw\n1/2-1/2 {Draw agreed}\nmove Kd7\npong 2\n");
+  Quit();
 }
 
 // The engine has one legal move in each position: Kh2 from h1 and Kh1 from h2.
