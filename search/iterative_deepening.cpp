@@ -81,6 +81,8 @@ void InstallPreviousLine(SmpBlock* block, int wtm) {
   }
 }
 
+constexpr std::int64_t INPUT_CHECKS_PER_SECOND = 100;
+
 void SetTimeCheckInterval(ControlBlock* cb, const SmpBlock* block) {
   if (block->node_count == 0) return;
   const std::int64_t threads = std::max(cb->thread_count, 1);
@@ -98,6 +100,10 @@ void SetTimeCheckInterval(ControlBlock* cb, const SmpBlock* block) {
       interval /= 10;
     }
   }
+  // Input is looked at only at these checks: keep them about 10 ms apart at the measured
+  // speed, so that "?", "ping" and the opponent's move are answered at once. A check costs
+  // a clock read and an input poll, well under a microsecond.
+  interval = std::min(interval, std::max<std::int64_t>(per_thread / INPUT_CHECKS_PER_SECOND, 1000));
   if (node_limit > 0) interval = std::int64_t{node_limit} - static_cast<std::int64_t>(block->node_count);
   cb->time_check_interval = static_cast<std::int32_t>(std::clamp<std::int64_t>(interval, 1, 3000000));
 }
