@@ -106,24 +106,24 @@ bool ClaimDrawAfterOpponentMove(SmpBlock* block, int& score) {
   return claim != nullptr || material;
 }
 
-const char* ClaimDrawAfterOwnMove(SmpBlock* block, MoveWord move, int& score) {
+ClaimResults ClaimDrawAfterOwnMove(SmpBlock* block, MoveWord move, int& score) {
   constexpr int LOOK_AHEAD_PLY = 65;
+  ClaimResults results;
+  auto claim = [&results](const ClaimText& text) {
+    AnnounceClaimLine(text);
+    results.lines[static_cast<std::size_t>(results.count++)] = text.result;
+  };
   // The game list is kept well below its capacity, so one more key always fits.
   block->ply_status[LOOK_AHEAD_PLY] = block->ply_status[0];
   ApplyMove(move, block, LOOK_AHEAD_PLY, game_wtm);
   block->repetition_count += 1;
   block->repetition_keys[block->repetition_count] = block->board_state.hash_key;
-  const ClaimText* claim = RepetitionOrFiftyClaim(block, LOOK_AHEAD_PLY + 1, own_repetition_claim, own_fifty_claim, score);
-  if (claim != nullptr) AnnounceClaimLine(*claim);
-  const char* result = claim != nullptr ? claim->result : nullptr;
-  if (GradeDrawishMaterial(block, played_move_score) == 2) {
-    AnnounceClaimLine(own_material_claim);
-    // One result line goes with the move, however many claims it makes.
-    if (result == nullptr) result = own_material_claim.result;
-  }
+  const ClaimText* rule = RepetitionOrFiftyClaim(block, LOOK_AHEAD_PLY + 1, own_repetition_claim, own_fifty_claim, score);
+  if (rule != nullptr) claim(*rule);
+  if (GradeDrawishMaterial(block, played_move_score) == 2) claim(own_material_claim);
   RetractMove(move, block, LOOK_AHEAD_PLY, game_wtm);
   block->repetition_count -= 1;
-  return result;
+  return results;
 }
 
 void AnswerDrawOffer(int score) {

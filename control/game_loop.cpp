@@ -235,7 +235,7 @@ void PlaySearchedMove(SmpBlock* root, Turn& turn) {
   } else {
     AnnounceMate(root, score);
     const MoveWord move = previous_pv.path_moves[1];
-    const char* claim_result = turn.claimed ? nullptr : ClaimDrawAfterOwnMove(root, move, turn.score);
+    const ClaimResults claims = turn.claimed ? ClaimResults{} : ClaimDrawAfterOwnMove(root, move, turn.score);
     if (ConsiderResignOrDraw(root, turn.score)) {
       // The game is over: the move is not sent, played or recorded, and nothing is pondered.
       game_finished = 1;
@@ -244,7 +244,8 @@ void PlaySearchedMove(SmpBlock* root, Turn& turn) {
     char text[COMMAND_WORD_SIZE];
     CopyBounded(text, sizeof(text), RenderMoveText(root, move, 0, game_wtm));
     PrintEngineMove(text);
-    if (xboard_mode && claim_result != nullptr) EmitMessage(SHOW_ALWAYS, "%s", claim_result);
+    if (xboard_mode)
+      for (int i = 0; i < claims.count; ++i) EmitMessage(SHOW_ALWAYS, "%s", claims.lines[static_cast<std::size_t>(i)]);
     if (score == MATE_VALUE - 2) {
       EmitMessage(SHOW_ALWAYS, game_wtm ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
       CopyBounded(tag_result, TAG_SIZE, game_wtm ? "1-0" : "0-1");

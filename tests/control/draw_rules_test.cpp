@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/make_move.h"
 #include "board/move_text.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
@@ -383,11 +384,11 @@ TEST_F(DrawRules, TheLookAheadClaimsTheFiftyMovesAndTakesTheMoveBack) {
   const MoveWord move = ParseMoveText(0, root_, "Kh2", game_wtm, 1, 0);
   ASSERT_NE(move, 0u);
   int score = -1500;
-  const char* result = nullptr;
-  EXPECT_EQ(Output([&] { result = ClaimDrawAfterOwnMove(root_, move, score); }),
+  ClaimResults results;
+  EXPECT_EQ(Output([&] { results = ClaimDrawAfterOwnMove(root_, move, score); }),
             "I claim a draw by the 50 move rule after my move.\n");
-  ASSERT_NE(result, nullptr);
-  EXPECT_STREQ(result, "1/2-1/2 {Drawn by 50-move rule}\n");
+  ASSERT_EQ(results.count, 1);
+  EXPECT_STREQ(results.lines[0], "1/2-1/2 {Drawn by 50-move rule}\n");
   EXPECT_EQ(score, control_block->draw_value[game_wtm]);
   EXPECT_EQ(root_->board_state.hash_key, key);
   EXPECT_EQ(root_->repetition_count, 0);
@@ -395,9 +396,35 @@ TEST_F(DrawRules, TheLookAheadClaimsTheFiftyMovesAndTakesTheMoveBack) {
   // One ply short of the rule there is no claim, and the score stays.
   root_->ply_status[0].fifty_move_count = 98;
   score = -1500;
-  EXPECT_EQ(Output([&] { result = ClaimDrawAfterOwnMove(root_, move, score); }), "");
-  EXPECT_EQ(result, nullptr);
+  EXPECT_EQ(Output([&] { results = ClaimDrawAfterOwnMove(root_, move, score); }), "");
+  EXPECT_EQ(results.count, 0);
   EXPECT_EQ(score, -1500);
+}
+
+// A move that repeats a position for the third time where neither side can win makes both
+// claims, each with its result line.
+TEST_F(DrawRules, TheLookAheadMakesEveryClaimThatApplies) {
+  SetBoard("4k3/8/8/3n4/8/3B4/8/4K3 w - -");
+  const MoveWord move = ParseMoveText(0, root_, "Kd2", game_wtm, 1, 0);
+  ASSERT_NE(move, 0u);
+  root_->ply_status[65] = root_->ply_status[0];
+  ApplyMove(move, root_, 65, game_wtm);
+  const std::uint64_t after = root_->board_state.hash_key;
+  RetractMove(move, root_, 65, game_wtm);
+  const std::uint64_t keys[] = {OTHER_KEY, after, OTHER_KEY + 1, after, root_->board_state.hash_key};
+  for (int i = 0; i < 5; ++i) root_->repetition_keys[i] = keys[i];
+  root_->repetition_count = 4;
+  played_move_score = control_block->draw_value[game_wtm];
+  int score = 0;
+  ClaimResults results;
+  EXPECT_EQ(Output([&] { results = ClaimDrawAfterOwnMove(root_, move, score); }),
+            "I claim a draw by 3-fold repetition after my move.\n"
+            "I claim a draw due to insufficient material after my move.\n");
+  ASSERT_EQ(results.count, 2);
+  EXPECT_STREQ(results.lines[0], "1/2-1/2 {Drawn by 3-fold repetition}\n");
+  EXPECT_STREQ(results.lines[1], "1/2-1/2 {Insufficient material}\n");
+  EXPECT_EQ(root_->repetition_count, 4);
+  EXPECT_EQ(root_->repetition_keys[4], root_->board_state.hash_key);
 }
 
 TEST_F(DrawRules, ClaimsAfterTheOpponentsMoveReportThemselves) {
