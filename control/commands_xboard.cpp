@@ -69,8 +69,8 @@ int HandleRejected(SmpBlock*) {
 }
 
 int HandlePing(SmpBlock*) {
-  // While pondering (or analysing) the game loop is not there to answer, so answer now.
-  if (control_block->ponder_search.load() != 0) {
+  // While pondering or analysing the game loop is not there to answer, so answer now.
+  if (control_block->ponder_search.load() != 0 || analyzing) {
     EmitMessage(SHOW_ALWAYS, "pong %s\n", command_words[1]);
     return CMD_DONE;
   }

@@ -52,6 +52,7 @@ void LogLine(const char* text) {
 // What one turn carries from reading a line to the program's move.
 struct Turn {
   int ponder_result = 0;
+  bool reply_ready = false;  // the finished ponder search's reply is played
   MoveWord move = 0;  // the opponent's move just read
   int score = 0;
   bool claimed = false;  // the opponent's move made a draw claim: the turn makes no other
@@ -95,8 +96,9 @@ bool ReadOpponentMove(SmpBlock* root, Turn& turn) {
     }
     control->command_time = ReadCentiseconds();
     const int result = InterpretCommand(root);
+    // The line that stopped the ponder search is consumed here, never run again.
+    ponder_input_code = 0;
     if (result != CMD_NOT_COMMAND) {
-      ponder_input_code = 0;
       if (result == CMD_STOP_SEARCH) turn.ponder_result = 0;
       if (result > 0) continue;
       root->ply_status[1] = root->ply_status[0];
@@ -173,9 +175,9 @@ void PrintEngineMove(const char* text) {
 
 // The program's clock after its move. A control of no moves ("settc 0 ...") counts as
 // reached at every move instead of running into negative counts.
-void ChargeEngineClock(int ponder_result) {
+void ChargeEngineClock(bool reply_ready) {
   ControlBlock* control = control_block;
-  if (ponder_result == 2) {
+  if (reply_ready) {
     // The reply was found while pondering: only the thinking since the opponent's move counts.
     engine_time_used = static_cast<int>(ReadCentiseconds() - control->command_time);
   } else {
@@ -250,7 +252,7 @@ void PlaySearchedMove(SmpBlock* root, Turn& turn) {
       EmitMessage(SHOW_ALWAYS, game_wtm ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
       CopyBounded(tag_result, TAG_SIZE, game_wtm ? "1-0" : "0-1");
     }
-    ChargeEngineClock(turn.ponder_result);
+    ChargeEngineClock(turn.reply_ready);
     WriteMoveRecord(root, move);
     played_move_score = turn.score;
     CommitGameMove(game_wtm, root, move);
@@ -289,6 +291,7 @@ void PlayEngineTurn(SmpBlock* root, Turn& turn) {
     if (SameMove(turn.move, ponder_move)) {
       if (!book_move_played) predicted_count += 1;
       turn.ponder_result = 1;
+      turn.reply_ready = true;
     } else {
       turn.ponder_result = 0;
     }

@@ -112,6 +112,9 @@ int ThinkOnOpponentTime() {
   if (!wtm) cb->game_move_number += 1;
 
   ponder_search_value = DriveIterativeDeepening(!wtm, 1, 0);
+  // The predicted move turned the search into the engine's own; a line that stopped it
+  // afterwards (ponder_input_code 2) is run by the game loop once that move is recorded.
+  const bool predicted = cb->own_move_search.load() != 0;
 
   cb->game_move_number = move_number;
   cb->ponder_search.store(0);
@@ -119,7 +122,7 @@ int ThinkOnOpponentTime() {
   root->repetition_count -= 1;
   prior_opponent_move = prior;
   RetractMove(ponder_move, root, 0, wtm);
-  if (ponder_input_code == 1) return 1;
+  if (ponder_input_code == 1 || predicted) return 1;
   if (ponder_input_code == 2) return 3;
   return 2;
 }

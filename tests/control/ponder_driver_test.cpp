@@ -1,0 +1,102 @@
+// Pondering and analysis under a graphical interface: lines that arrive while the engine
+// thinks on the opponent's time, sent one at a time after the answer to the one before.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/control/transcript_support.h"
+#include "tests/platform/engine_process.h"
+
+namespace tolvex {
+namespace {
+
+// One move as the game history file holds it.
+std::string GameRecordLine(const std::string& move) {
+  char line[32];
+  std::snprintf(line, sizeof(line), "%9.9s\n", move.c_str());
+  return line;
+}
+
+bool IsThinkingLine(const std::string& line) { return !line.empty() && line[0] == '\t'; }
+
+class PonderDriver : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(engine_.Started());
+    engine_.Send("xboard");
+    engine_.Send("protover 2");
+    ASSERT_EQ(engine_.WaitForPrefix("feature done=1"), "feature done=1");
+  }
+  std::string Ping(int number) {
+    engine_.Send("ping " + std::to_string(number));
+    return engine_.WaitForPrefix("pong");
+  }
+  TestDirectory directory_;
+  EngineProcess engine_{TOLVEX_BINARY, directory_.path().string()};
+};
+
+TEST_F(PonderDriver, ForceAfterThePredictedMoveKeepsThatMove) {
+  engine_.Send("new");
+  engine_.Send("hard");
+  engine_.Send("post");
+  engine_.Send("st 2");
+  engine_.Send("e2e4");
+  const std::string reply = engine_.WaitForPrefix("move ");
+  ASSERT_EQ(reply.rfind("move ", 0), 0u) << engine_.Transcript();
+  const std::string hint = engine_.WaitForPrefix("Hint: ");
+  ASSERT_EQ(hint.rfind("Hint: ", 0), 0u) << engine_.Transcript();
+  // The predicted move turns the ponder search into the engine's own; "force" then stops
+  // it before a move is sent, and the game must still hold the opponent's move.
+  engine_.Send(hint.substr(6));
+  engine_.Send("force");
+  EXPECT_EQ(Ping(1), "pong 1");
+  const std::string after_hit = engine_.Transcript().substr(engine_.Transcript().find(hint));
+  EXPECT_EQ(after_hit.find("\nmove "), std::string::npos) << after_hit;
+  EXPECT_EQ(ReadWholeFile(directory_.File("game.001")),
+            GameRecordLine("e4") + GameRecordLine(reply.substr(5)) + GameRecordLine(hint.substr(6)));
+  engine_.Send("quit");
+  EXPECT_EQ(engine_.Finish(), 0) << engine_.Transcript();
+}
+
+TEST_F(PonderDriver, AMoveThatWasNotPredictedIsPlayedAndAnswered) {
+  engine_.Send("new");
+  engine_.Send("hard");
+  engine_.Send("post");
+  engine_.Send("sd 4");
+  engine_.Send("e2e4");
+  const std::string reply = engine_.WaitForPrefix("move ");
+  ASSERT_EQ(reply.rfind("move ", 0), 0u) << engine_.Transcript();
+  const std::string hint = engine_.WaitForPrefix("Hint: ");
+  ASSERT_EQ(hint.rfind("Hint: ", 0), 0u) << engine_.Transcript();
+  const std::string other = hint == "Hint: a3" ? "h3" : "a3";
+  engine_.Send(other);
+  const std::string answer = engine_.WaitForPrefix("move ");
+  ASSERT_EQ(answer.rfind("move ", 0), 0u) << engine_.Transcript();
+  engine_.Send("force");
+  EXPECT_EQ(Ping(2), "pong 2");
+  EXPECT_EQ(ReadWholeFile(directory_.File("game.001")), GameRecordLine("e4") + GameRecordLine(reply.substr(5)) +
+                                                           GameRecordLine(other) + GameRecordLine(answer.substr(5)));
+  engine_.Send("quit");
+  EXPECT_EQ(engine_.Finish(), 0) << engine_.Transcript();
+}
+
+TEST_F(PonderDriver, PingIsAnsweredWhenTheAnalysisHasEndedByItself) {
+  // A mate in one at depth 3: the analysis search ends long before the ping arrives.
+  engine_.Send("setboard 7k/8/6K1/8/8/8/8/R7 w - -");
+  engine_.Send("post");
+  engine_.Send("noise 0");
+  engine_.Send("sd 3");
+  engine_.Send("analyze");
+  ASSERT_EQ(engine_.WaitForPrefix("Analyze Mode:"), "Analyze Mode: type \"exit\" to terminate.");
+  ASSERT_TRUE(IsThinkingLine(engine_.WaitForLine(IsThinkingLine))) << engine_.Transcript();
+  EXPECT_EQ(Ping(5), "pong 5");
+  engine_.Send("exit");
+  EXPECT_EQ(engine_.WaitForPrefix("analyze complete."), "analyze complete.");
+  EXPECT_EQ(Ping(6), "pong 6");
+  engine_.Send("quit");
+  EXPECT_EQ(engine_.Finish(), 0) << engine_.Transcript();
+}
+
+}  // namespace
+}  // namespace tolvex
