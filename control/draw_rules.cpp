@@ -44,7 +44,8 @@ void AnnounceClaim(const ClaimText& text) {
 }
 
 void SoundAlarm() {
-  if (alarm_char) WriteDirect("%c", alarm_char);
+  // A graphical board reads whole lines: a bell would begin the next one.
+  if (alarm_char && !xboard_mode) WriteDirect("%c", alarm_char);
 }
 
 int GameDrawValue() { return control_block->draw_value[game_wtm ? 1 : 0]; }
@@ -143,6 +144,8 @@ void AnswerDrawOffer(int score) {
   }
   if (xboard_mode) {
     EmitMessage(SHOW_ALWAYS, "tellics draw\n");
+    // The protocol's own acceptance; the result line below alone reads as a claim.
+    EmitMessage(SHOW_ALWAYS, "offer draw\n");
   } else {
     EmitMessage(SHOW_GENERAL, "Draw accepted.\n");
     SoundAlarm();

@@ -223,7 +223,7 @@ TEST_F(DrawRules, DrawOfferAnswersToTheInterface) {
   xboard_mode = 1;
   control_block->display_mask &= 0xf40;
   control_block->game_move_number = 40;
-  EXPECT_EQ(Output([] { AnswerDrawOffer(0); }), "tellics draw\n1/2-1/2 {Draw agreed}\n");
+  EXPECT_EQ(Output([] { AnswerDrawOffer(0); }), "tellics draw\noffer draw\n1/2-1/2 {Draw agreed}\n");
   EXPECT_EQ(Output([] { AnswerDrawOffer(50); }), "tellics decline\n");
   control_block->display_mask |= SHOW_GENERAL;
   EXPECT_EQ(Output([] { AnswerDrawOffer(50); }), "tellics decline\nDecline\n");
@@ -272,8 +272,8 @@ TEST_F(DrawRules, ResignationLinesBySideAndMode) {
   } cases[] = {
       {1, 0, "\a0-1 {White resigns}\n", "0-1"},
       {0, 0, "\a1-0 {Black resigns}\n", "1-0"},
-      {1, 1, "tellics resign\n\a0-1 {White resigns}\n", "0-1"},
-      {0, 1, "tellics resign\n\a1-0 {Black resigns}\n", "1-0"},
+      {1, 1, "tellics resign\n0-1 {White resigns}\n", "0-1"},
+      {0, 1, "tellics resign\n1-0 {Black resigns}\n", "1-0"},
   };
   SetBoard(START);
   resign_streak_needed = 1;

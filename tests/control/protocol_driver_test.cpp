@@ -202,7 +202,7 @@ TEST_F(ProtocolDriver, DrawOffersAreDeclinedOrAcceptedBeforeTheMove) {
   mark = Mark();
   ASSERT_EQ(Ask("go", "move"), "move Kd7");
   Sync(2);
-  EXPECT_EQ(Since(mark), "tellics draw\n1/2-1/2 {Draw agreed}\nmove Kd7\npong 2\n");
+  EXPECT_EQ(Since(mark), "tellics draw\noffer draw\n1/2-1/2 {Draw agreed}\nmove Kd7\npong 2\n");
   Quit();
 }
 
@@ -224,7 +224,7 @@ TEST_F(ProtocolDriver, AResignationSendsNoMove) {
   ASSERT_EQ(Ask("go", "tellics"), "tellics resign") << engine_.Transcript();
   Sync(2);
   // The alarm character goes out before the result line in every mode.
-  EXPECT_EQ(Since(mark), "tellics resign\n\a1-0 {Black resigns}\npong 2\n");
+  EXPECT_EQ(Since(mark), "tellics resign\n1-0 {Black resigns}\npong 2\n");
   Quit();
   EXPECT_EQ(engine_.Transcript().find("move "), std::string::npos) << engine_.Transcript();
   EXPECT_EQ(ReadWholeFile(directory_.File("game.001")), "     pass\n");
