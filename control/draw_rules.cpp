@@ -34,24 +34,30 @@ constexpr ClaimText own_fifty_claim = {"%sI claim a draw by the 50 move rule aft
 constexpr ClaimText own_material_claim = {"%sI claim a draw due to insufficient material after my move.%s\n",
                                           "1/2-1/2 {Insufficient material}\n"};
 
-void AnnounceClaim(const ClaimText& text) {
+void AnnounceClaimLine(const ClaimText& text) {
   EmitMessage(SHOW_GENERAL, text.claim, BeginHighlight(), EndHighlight());
+}
+
+void AnnounceClaim(const ClaimText& text) {
+  AnnounceClaimLine(text);
   if (xboard_mode) EmitMessage(SHOW_ALWAYS, "%s", text.result);
 }
 
 void SoundAlarm() {
-  if (alarm_char) WriteDirect("%c", alarm_char);
+  // A graphical board reads whole lines: a bell would begin the next one.
+  if (alarm_char && !xboard_mode) WriteDirect("%c", alarm_char);
 }
 
 int GameDrawValue() { return control_block->draw_value[game_wtm ? 1 : 0]; }
 
-// Repetition and fifty-move claims at ply; the claim's score is the draw score.
-void ClaimRepetitionOrFifty(const SmpBlock* block, int ply, const ClaimText& repetition,
-                            const ClaimText& fifty, int& score) {
+// The repetition or fifty-move claim at ply, nullptr when there is none; the claim's score
+// is the draw score.
+const ClaimText* RepetitionOrFiftyClaim(const SmpBlock* block, int ply, const ClaimText& repetition,
+                                        const ClaimText& fifty, int& score) {
   const int verdict = DetectClaimableDraw(block, ply);
-  if (verdict == 1) AnnounceClaim(repetition);
-  if (verdict == 2) AnnounceClaim(fifty);
-  if (verdict != 0) score = GameDrawValue();
+  if (verdict == 0) return nullptr;
+  score = GameDrawValue();
+  return verdict == 1 ? &repetition : &fifty;
 }
 
 }  // namespace
@@ -93,22 +99,33 @@ int TestCandidateDraw(const SmpBlock* block) {
   return 0;
 }
 
-void ClaimDrawAfterOpponentMove(SmpBlock* block, int& score) {
-  ClaimRepetitionOrFifty(block, 0, repetition_claim, fifty_claim, score);
-  if (GradeDrawishMaterial(block, played_move_score) == 2) AnnounceClaim(material_claim);
+bool ClaimDrawAfterOpponentMove(SmpBlock* block, int& score) {
+  const ClaimText* claim = RepetitionOrFiftyClaim(block, 0, repetition_claim, fifty_claim, score);
+  if (claim != nullptr) AnnounceClaim(*claim);
+  const bool material = GradeDrawishMaterial(block, played_move_score) == 2;
+  if (material) AnnounceClaim(material_claim);
+  return claim != nullptr || material;
 }
 
-void ClaimDrawAfterOwnMove(SmpBlock* block, MoveWord move, int& score) {
+ClaimResults ClaimDrawAfterOwnMove(SmpBlock* block, MoveWord move, int& score) {
   constexpr int LOOK_AHEAD_PLY = 65;
+  ClaimResults results;
+  auto claim = [&results](const ClaimText& text) {
+    AnnounceClaimLine(text);
+    results.lines[static_cast<std::size_t>(results.count++)] = text.result;
+  };
   // The game list is kept well below its capacity, so one more key always fits.
   block->ply_status[LOOK_AHEAD_PLY] = block->ply_status[0];
   ApplyMove(move, block, LOOK_AHEAD_PLY, game_wtm);
   block->repetition_count += 1;
   block->repetition_keys[block->repetition_count] = block->board_state.hash_key;
-  ClaimRepetitionOrFifty(block, LOOK_AHEAD_PLY + 1, own_repetition_claim, own_fifty_claim, score);
-  if (GradeDrawishMaterial(block, played_move_score) == 2) AnnounceClaim(own_material_claim);
+  const ClaimText* rule =
+      RepetitionOrFiftyClaim(block, LOOK_AHEAD_PLY + 1, own_repetition_claim, own_fifty_claim, score);
+  if (rule != nullptr) claim(*rule);
+  if (GradeDrawishMaterial(block, played_move_score) == 2) claim(own_material_claim);
   RetractMove(move, block, LOOK_AHEAD_PLY, game_wtm);
   block->repetition_count -= 1;
+  return results;
 }
 
 void AnswerDrawOffer(int score) {
@@ -127,6 +144,8 @@ void AnswerDrawOffer(int score) {
   }
   if (xboard_mode) {
     EmitMessage(SHOW_ALWAYS, "tellics draw\n");
+    // The protocol's own acceptance; the result line below alone reads as a claim.
+    EmitMessage(SHOW_ALWAYS, "offer draw\n");
   } else {
     EmitMessage(SHOW_GENERAL, "Draw accepted.\n");
     SoundAlarm();
@@ -136,10 +155,11 @@ void AnswerDrawOffer(int score) {
   CopyBounded(tag_result, TAG_SIZE, "1/2-1/2");
 }
 
-void ConsiderResignOrDraw(SmpBlock* block, int score) {
+bool ConsiderResignOrDraw(SmpBlock* block, int score) {
   const ControlBlock& control = *control_block;
   enum class Decision { kNone, kOfferDraw, kResign };
   Decision decision = Decision::kNone;
+  bool resigned = false;
   if (GradeDrawishMaterial(block, score) == 1) decision = Decision::kOfferDraw;
   const bool counting = control.time_increment > 200 || control.opponent_clock >= 3000;
   if (counting) {
@@ -173,6 +193,7 @@ void ConsiderResignOrDraw(SmpBlock* block, int score) {
       const bool white = control.engine_plays_white != 0;
       EmitMessage(SHOW_ALWAYS, white ? "0-1 {White resigns}\n" : "1-0 {Black resigns}\n");
       CopyBounded(tag_result, TAG_SIZE, white ? "0-1" : "1-0");
+      resigned = true;
     }
   }
   if (draw_offers_enabled && decision == Decision::kOfferDraw) {
@@ -189,6 +210,7 @@ void ConsiderResignOrDraw(SmpBlock* block, int score) {
   } else {
     engine_offered_draw = 0;
   }
+  return resigned;
 }
 
 }  // namespace tolvex

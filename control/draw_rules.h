@@ -1,6 +1,8 @@
 // Draw claims, answers to draw offers, resignation and the program's own draw offers.
 #pragma once
 
+#include <array>
+
 #include "common/smp_block.h"
 
 namespace tolvex {
@@ -16,13 +18,20 @@ int GradeDrawishMaterial(const SmpBlock* block, int score);
 int TestCandidateDraw(const SmpBlock* block);
 
 // Claims after the opponent's move (already played at ply 0); a repetition or fifty-move
-// claim sets score to the draw score.
-void ClaimDrawAfterOpponentMove(SmpBlock* block, int& score);
+// claim sets score to the draw score. True when a claim was made.
+bool ClaimDrawAfterOpponentMove(SmpBlock* block, int& score);
+// The xboard result lines of the claims the program's move makes: they claim a draw in the
+// position after the move, so they go out only once the move has been sent.
+struct ClaimResults {
+  std::array<const char*, 2> lines{};
+  int count = 0;
+};
 // Claims that the program's move would make, looked at on scratch plies 65 and 66.
-void ClaimDrawAfterOwnMove(SmpBlock* block, MoveWord move, int& score);
+ClaimResults ClaimDrawAfterOwnMove(SmpBlock* block, MoveWord move, int& score);
 // Answers the opponent's pending offer; the flag is cleared.
 void AnswerDrawOffer(int score);
-void ConsiderResignOrDraw(SmpBlock* block, int score);
+// Decides on resignation and draw offers after a search; true when the program resigned.
+bool ConsiderResignOrDraw(SmpBlock* block, int score);
 
 // The speech program says word, when speech is on.
 void SayWord(const char* word);

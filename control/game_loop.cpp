@@ -55,6 +55,7 @@ struct Turn {
   bool reply_ready = false;  // the finished ponder search's reply is played
   MoveWord move = 0;  // the opponent's move just read
   int score = 0;
+  bool claimed = false;  // the opponent's move made a draw claim: the turn makes no other
 };
 
 bool SameMove(MoveWord a, MoveWord b) { return (a & MOVE_WHOLE_MASK) == (b & MOVE_WHOLE_MASK); }
@@ -120,7 +121,7 @@ void RecordOpponentMove(SmpBlock* root, Turn& turn) {
   CommitGameMove(game_wtm, root, turn.move);
   game_has_moves = 1;
   prior_opponent_move = turn.move;
-  ClaimDrawAfterOpponentMove(root, turn.score);
+  turn.claimed = ClaimDrawAfterOpponentMove(root, turn.score);
   game_wtm = !game_wtm;
   if (game_wtm) control->game_move_number += 1;
   opponent_time_used = static_cast<int>(control->command_time - control->wait_start_time);
@@ -236,11 +237,17 @@ void PlaySearchedMove(SmpBlock* root, Turn& turn) {
   } else {
     AnnounceMate(root, score);
     const MoveWord move = previous_pv.path_moves[1];
-    ClaimDrawAfterOwnMove(root, move, turn.score);
-    ConsiderResignOrDraw(root, turn.score);
+    const ClaimResults claims = turn.claimed ? ClaimResults{} : ClaimDrawAfterOwnMove(root, move, turn.score);
+    if (ConsiderResignOrDraw(root, turn.score)) {
+      // The game is over: the move is not sent, played or recorded, and nothing is pondered.
+      game_finished = 1;
+      return;
+    }
     char text[COMMAND_WORD_SIZE];
     CopyBounded(text, sizeof(text), RenderMoveText(root, move, 0, game_wtm));
     PrintEngineMove(text);
+    if (xboard_mode)
+      for (int i = 0; i < claims.count; ++i) EmitMessage(SHOW_ALWAYS, "%s", claims.lines[static_cast<std::size_t>(i)]);
     if (score == MATE_VALUE - 2) {
       EmitMessage(SHOW_ALWAYS, game_wtm ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
       CopyBounded(tag_result, TAG_SIZE, game_wtm ? "1-0" : "0-1");

@@ -83,6 +83,11 @@ void InstallPreviousLine(SmpBlock* block, int wtm) {
 
 constexpr std::int64_t INPUT_CHECKS_PER_SECOND = 100;
 
+// Nodes between checks that keep input answered within about 10 ms at a thread's speed.
+std::int64_t InputCheckNodes(std::int64_t nodes_per_second) {
+  return std::max<std::int64_t>(nodes_per_second / INPUT_CHECKS_PER_SECOND, 1000);
+}
+
 void SetTimeCheckInterval(ControlBlock* cb, const SmpBlock* block) {
   if (block->node_count == 0) return;
   const std::int64_t threads = std::max(cb->thread_count, 1);
@@ -103,7 +108,7 @@ void SetTimeCheckInterval(ControlBlock* cb, const SmpBlock* block) {
   // Input is looked at only at these checks: keep them about 10 ms apart at the measured
   // speed, so that "?", "ping" and the opponent's move are answered at once. A check costs
   // a clock read and an input poll, well under a microsecond.
-  interval = std::min(interval, std::max<std::int64_t>(per_thread / INPUT_CHECKS_PER_SECOND, 1000));
+  interval = std::min(interval, InputCheckNodes(per_thread));
   if (node_limit > 0) interval = std::int64_t{node_limit} - static_cast<std::int64_t>(block->node_count);
   cb->time_check_interval = static_cast<std::int32_t>(std::clamp<std::int64_t>(interval, 1, 3000000));
 }
@@ -432,7 +437,10 @@ int DriveIterativeDeepening(int wtm, int search_type, int skip_root_list) {
   cb->next_status_time = 1500;
   int correct = 0;
   SetStartTimes(cb);
-  cb->time_check_countdown = cb->time_check_interval;
+  // The first check of a search comes as soon, whatever interval the last search left.
+  const std::int64_t speed = cb->average_nps / std::max(cb->thread_count, 1);
+  cb->time_check_countdown =
+      static_cast<std::int32_t>(std::min<std::int64_t>(cb->time_check_interval, InputCheckNodes(speed)));
   ClearSearchCounters(block);
   cb->root_side = wtm;
 

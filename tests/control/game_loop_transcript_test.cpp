@@ -118,6 +118,29 @@ TEST(GameLoopTranscript, EveryGameWithMovesGetsTheNextPairOfFiles) {
   EXPECT_FALSE(std::filesystem::exists(directory.File("game.005")));
 }
 
+// The engine resigns instead of moving: no move line, nothing recorded, still on move.
+TEST(GameLoopTranscript, AResignationEndsTheGameWithoutAMove) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, std::string(QUICK_REPLIES) +
+                                                 "resign 5 1\nsetboard qq5k/8/8/8/3K4/8/8/8 w\ngo\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(GameFromFirstPrompt(run),
+            "White(1): resign after 1 consecutive moves with score < -5.\n"
+            "White(1): White(1): "
+            "0-1 {White resigns}\n"
+            "White(1): ");
+  EXPECT_EQ(ReadWholeFile(directory.File("game.001")), "");
+}
+
+// An offer made before the engine's move is answered after its search, before the move.
+TEST(GameLoopTranscript, ADrawOfferIsDeclinedBeforeTheReply) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, std::string(QUICK_REPLIES) + "draw\ne4\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(GameFromFirstPrompt(run), std::string("White(1): White(1): ") + TIME_USED + "Draw declined.\n" +
+                                          Reply("Black(1): Nc6") + "White(2): ");
+}
+
 }  // namespace
 }  // namespace tolvex
 
