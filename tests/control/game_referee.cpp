@@ -143,6 +143,16 @@ bool GameReferee::InsufficientMaterial() const {
   return minors <= 1;
 }
 
+bool GameReferee::EngineMaterialDraw() const {
+  const BoardState& b = block_->board_state;
+  if (b.w_pawn | b.b_pawn | b.rooks_queens) return false;
+  const int white = b.TotalWhiteKnights + b.TotalWhiteBishops;
+  const int black = b.TotalBlackKnights + b.TotalBlackBishops;
+  const bool white_knights = white == 2 && b.TotalWhiteKnights == 2;
+  const bool black_knights = black == 2 && b.TotalBlackKnights == 2;
+  return (white <= 1 && black <= 1) || (white_knights && black <= 1) || (black_knights && white <= 1);
+}
+
 int GameReferee::Repetitions() const {
   int count = 0;
   for (int i = static_cast<int>(keys_.size()) - 1; i >= 0; i -= 2) count += keys_[i] == keys_.back();

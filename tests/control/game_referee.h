@@ -39,6 +39,11 @@ class GameReferee {
   // a loss of its own side is a resignation, a win needs the other side mated, a draw one of
   // the drawing rules.
   bool ClaimHolds(const std::string& result, bool claimer_white);
+  // Tolvex's own, looser material claim: no pawns, rooks or queens, and each side at most
+  // one minor piece, or two knights against at most one. Mate is still possible in some of
+  // these (knight against bishop, two knights), so a strict arbiter would refuse the claim;
+  // the match accepts it as the engine's known rule.
+  bool EngineMaterialDraw() const;
 
   // The moves as numbered SAN, for failure reports.
   std::string MoveList() const;

@@ -86,6 +86,25 @@ TEST(GameReferee, EndsGamesByTheRulesAndJudgesClaims) {
   }
 }
 
+TEST(GameReferee, KnowsTheEnginesLooserMaterialRule) {
+  const struct {
+    const char* fen;
+    bool draw;
+  } cases[] = {
+      {"8/8/8/2b1k3/8/8/8/3NK3 w - -", true},   // knight against bishop
+      {"8/8/8/4k3/8/8/8/2NNK3 w - -", true},    // two knights
+      {"8/8/8/2n1k3/8/8/8/2NNK3 w - -", true},  // two knights against one
+      {"8/8/8/3nk3/8/8/8/2NBK3 w - -", false},  // knight and bishop
+      {"8/8/8/1nn1k3/8/8/8/2NNK3 w - -", false},
+      {"8/8/8/4k3/8/8/8/3RK3 w - -", false},
+      {"8/8/8/4k3/8/8/4P3/3NK3 w - -", false},
+  };
+  for (const auto& c : cases) {
+    GameReferee referee(c.fen);
+    EXPECT_EQ(referee.EngineMaterialDraw(), c.draw) << c.fen;
+  }
+}
+
 TEST(GameReferee, ResultOfAMateNamesTheWinner) {
   GameReferee black_wins;
   ASSERT_TRUE(PlayAll(black_wins, "f3 e5 g4 Qh4#"));

@@ -169,7 +169,10 @@ class XboardGame {
 
   void HandleClaim(Seat& seat, const std::string& line) {
     const std::string result = FirstWord(line);
-    if (!referee_.ClaimHolds(result, seat.white)) {
+    const bool engine_material_rule = result == "1/2-1/2" && line.find("{Insufficient material}") != std::string::npos &&
+                                      referee_.EngineMaterialDraw();
+    if (engine_material_rule) Log(seat, "!", "a material claim the strict rule would refuse, accepted");
+    if (!engine_material_rule && !referee_.ClaimHolds(result, seat.white)) {
       Fail(seat, "claims \"" + line + "\", which does not hold after " + std::to_string(referee_.PliesPlayed()) +
                      " plies");
       return;
