@@ -111,6 +111,51 @@ void GameReferee::Play(MoveWord move) {
   keys_.push_back(block_->board_state.hash_key);
 }
 
+std::vector<MoveWord> GameReferee::LegalMoves() {
+  MoveWord list[MAX_MOVES_PER_POSITION];
+  MoveWord* end = ListCaptureMoves(block_.get(), 0, wtm_, list);
+  end = ListQuietMoves(0, block_.get(), wtm_, end);
+  std::vector<MoveWord> legal;
+  for (MoveWord* move = list; move < end; ++move) {
+    ApplyMove(*move, block_.get(), 0, wtm_);
+    if (SideInCheck(block_.get(), wtm_) == 0) legal.push_back(*move);
+    RetractMove(*move, block_.get(), 0, wtm_);
+  }
+  return legal;
+}
+
+std::string GameReferee::PositionFen() const {
+  static constexpr char letters[] = " PNK BRQ";
+  const BoardState& b = block_->board_state;
+  std::string fen;
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      const int code = b.board[rank * 8 + file];
+      if (code == 0) {
+        ++empty;
+        continue;
+      }
+      if (empty) fen += static_cast<char>('0' + empty);
+      empty = 0;
+      const char letter = letters[code < 0 ? -code : code];
+      fen += code < 0 ? static_cast<char>(letter - 'A' + 'a') : letter;
+    }
+    if (empty) fen += static_cast<char>('0' + empty);
+    if (rank > 0) fen += '/';
+  }
+  fen += wtm_ ? " w " : " b ";
+  const PlyStatus& status = block_->ply_status[0];
+  const int white = status.white_castling > 0 ? status.white_castling : 0;
+  const int black = status.black_castling > 0 ? status.black_castling : 0;
+  if (white & 1) fen += 'K';
+  if (white & 2) fen += 'Q';
+  if (black & 1) fen += 'k';
+  if (black & 2) fen += 'q';
+  if (white == 0 && black == 0) fen += '-';
+  return fen;
+}
+
 bool GameReferee::InCheck() const { return SideInCheck(block_.get(), wtm_) != 0; }
 
 int GameReferee::LegalMoveCount(int ply) {

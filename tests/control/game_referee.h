@@ -29,6 +29,10 @@ class GameReferee {
   // Empty when the "+" / "#" marks of a SAN text fit what the legal move does, else why not.
   std::string CheckMarkFault(const std::string& text, MoveWord move);
   void Play(MoveWord move);
+  // The legal moves of the side to move.
+  std::vector<MoveWord> LegalMoves();
+  // Placement, side to move and castling rights, the first three fields of a FEN.
+  std::string PositionFen() const;
 
   // The rule that ends the game in the current position, if any; mate and stalemate first.
   GameEnd Judge();
