@@ -1,6 +1,7 @@
 // The engine's side of the xboard/winboard protocol and of play on a chess server:
 // the handshake, ping, status, draws, results, resignation settings, the words the
 // graphical program sends that need no action, and the server commentary settings.
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "control/command_handlers.h"
 #include "control/command_support.h"
 #include "control/interpreter.h"
+#include "control/ping_answers.h"
 #include "control/server_lines.h"
 #include "platform/shell.h"
 
@@ -21,6 +23,17 @@ namespace {
 int CpuCount() { return control_block->thread_count == 0 ? 1 : control_block->thread_count; }
 
 int XboardOnlyResult() { return xboard_mode ? CMD_DONE : CMD_NOT_COMMAND; }
+
+// pending_ping holds the latest ping; the ones it displaced during the same search wait
+// here, so that each ping gets its pong.
+constexpr std::size_t MAX_EARLIER_PINGS = 64;
+std::array<int, MAX_EARLIER_PINGS> earlier_pings{};
+std::size_t earlier_ping_count = 0;
+
+void AnswerEarlierPings() {
+  for (std::size_t i = 0; i < earlier_ping_count; ++i) EmitMessage(SHOW_ALWAYS, "pong %d\n", earlier_pings[i]);
+  earlier_ping_count = 0;
+}
 
 }  // namespace
 
@@ -74,8 +87,20 @@ int HandlePing(SmpBlock*) {
     EmitMessage(SHOW_ALWAYS, "pong %s\n", command_words[1]);
     return CMD_DONE;
   }
+  if (pending_ping != 0) {
+    // A burst longer than the list is answered early rather than never.
+    if (earlier_ping_count == MAX_EARLIER_PINGS) AnswerEarlierPings();
+    earlier_pings[earlier_ping_count++] = pending_ping;
+  }
   pending_ping = WordToInteger(command_words[1]);
   return CMD_DONE;
+}
+
+void AnswerWaitingPings() {
+  AnswerEarlierPings();
+  if (pending_ping == 0) return;
+  EmitMessage(SHOW_ALWAYS, "pong %d\n", pending_ping);
+  pending_ping = 0;
 }
 
 int HandleStatusRequest(SmpBlock*) {

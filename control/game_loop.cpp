@@ -21,6 +21,7 @@
 #include "control/draw_rules.h"
 #include "control/game_files.h"
 #include "control/interpreter.h"
+#include "control/ping_answers.h"
 #include "platform/clock.h"
 #include "search/iterative_deepening.h"
 #include "search/search_output.h"
@@ -71,10 +72,7 @@ bool ReadOpponentMove(SmpBlock* root, Turn& turn) {
   ControlBlock* control = control_block;
   for (;;) {
     if (turn.ponder_result != 2) turn.ponder_result = 0;
-    if (pending_ping) {
-      EmitMessage(SHOW_ALWAYS, "pong %d\n", pending_ping);
-      pending_ping = 0;
-    }
+    AnswerWaitingPings();
     display_board_state = root->board_state;
     // Pondering ends only when input arrives: where no input can be seen it must not start.
     if (turn.ponder_result != 2 && !(control->game_move_number == 1 && game_wtm) && InputCanInterruptSearch())

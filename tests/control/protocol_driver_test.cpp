@@ -190,6 +190,27 @@ TEST_F(ProtocolDriver, ForceDuringTheEnginesSearchSendsNoMove) {
   EXPECT_EQ(ReadWholeFile(directory_.File("game.001")), "       e4\n");
 }
 
+// Pings sent while the engine thinks about its move wait for the move, and none is lost to
+// the one after it.
+TEST_F(ProtocolDriver, EveryPingDuringTheEnginesSearchIsAnsweredAfterTheMove) {
+  SendSynced({"new", "post", "st 60"});
+  engine_.Send("go");
+  ASSERT_TRUE(IsThinkingLine(engine_.WaitForLine(IsThinkingLine))) << engine_.Transcript();
+  const std::size_t mark = Mark();
+  for (const char* line : {"ping 11", "ping 12", "ping 13", "?"}) engine_.Send(line);
+  ASSERT_EQ(engine_.WaitForPrefix("pong 13"), "pong 13") << engine_.Transcript();
+  const std::string since = Since(mark);
+  const std::string pongs = "pong 11\npong 12\npong 13\n";
+  ASSERT_GE(since.size(), pongs.size());
+  EXPECT_EQ(since.substr(since.size() - pongs.size()), pongs) << since;
+  const auto move = since.rfind("move ", since.size() - pongs.size());
+  EXPECT_TRUE(move != std::string::npos && (move == 0 || since[move - 1] == '\n')) << since;
+  EXPECT_EQ(since.find("pong"), since.size() - pongs.size()) << since;
+  engine_.Send("force");
+  Sync(14);
+  Quit();
+}
+
 // An offer is answered after the engine's next search, before its move.
 TEST_F(ProtocolDriver, DrawOffersAreDeclinedOrAcceptedBeforeTheMove) {
   SendSynced({"new", "sd 2", "draw"});

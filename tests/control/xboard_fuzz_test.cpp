@@ -266,23 +266,39 @@ class XboardFuzzer {
       return;
     }
     // The engine has no move: it announces the end and sends none.
+    AwaitEndWithoutMove();
+  }
+
+  // The engine, left without a legal move, announces the end and sends no move. It hands
+  // the move to the other side all the same, so its position no longer has the game's
+  // side to move: a new game or position comes next.
+  void AwaitEndWithoutMove() {
     if (referee_->Judge() == GameEnd::kCheckmate)
       Expect(referee_->WhiteToMove() ? "0-1 {Black mates}" : "1-0 {White mates}");
     else
       Expect("1/2-1/2 {stalemate}");
     Sync();
     state_ = State::kGameOver;
+    side_handed_over_ = true;
   }
 
   void SetBoard() {
     const std::string fen = Pick(POSITIONS);
     Send("setboard " + fen);
     Reset(fen);
+    side_handed_over_ = false;
+  }
+
+  // "new" brings back the resignation setting of the start, so it is switched off again.
+  void SendNew() {
+    Send("new");
+    Send("resign 0");
+    Reset("");
+    side_handed_over_ = false;
   }
 
   void NewGame() {
-    Send("new");
-    Reset("");
+    SendNew();
     Sync();
     state_ = State::kDriverTurn;
   }
@@ -305,7 +321,20 @@ class XboardFuzzer {
       state_ = State::kForce;
       return;
     }
-    if (roll < 84) return NewGame();
+    if (roll < 82) return NewGame();
+    if (roll < 84 && played_.size() >= 2) {
+      // Taken back while the engine waits (perhaps pondering): the driver moves again.
+      const bool both = Chance(60);
+      Send(both ? "remove" : "undo");
+      TakeBack(both ? 2 : 1);
+      Sync();
+      if (Chance(50)) {
+        Send("force");
+        CheckPosition();
+        state_ = State::kForce;
+      }
+      return;
+    }
     if (roll < 88) {
       // Set up while waiting (perhaps pondering): the engine waits for the side to move.
       SetBoard();
@@ -313,7 +342,15 @@ class XboardFuzzer {
       state_ = GameOver() ? State::kGameOver : State::kDriverTurn;
       return;
     }
-    if (roll < 93) {
+    if (roll < 90) {
+      // Analysis from the game; leaving it goes back to waiting for the driver's move.
+      Send("analyze");
+      Expect("Analyze Mode:");
+      analysis_from_game_ = true;
+      state_ = State::kAnalyze;
+      return;
+    }
+    if (roll < 94) {
       Send("go");
       state_ = State::kEngineTurn;
       return;
@@ -325,11 +362,12 @@ class XboardFuzzer {
     state_ = State::kForce;
   }
 
-  // The engine's move arrives; a ping sent during the search is answered after it.
-  void AwaitEngineMove(bool ping_pending = false) {
+    // The engine's move arrives; pings sent during the search are answered after it, each
+  // one, in order.
+  void AwaitEngineMove(int pings_pending = 0) {
     Await([](const std::string& l) { return Begins(l, "move "); }, "the engine's move", 30000, Moves::kPlayed);
-    if (ping_pending) {
-      const std::string pong = "pong " + std::to_string(ping_);
+    for (int number = ping_ - pings_pending + 1; number <= ping_; ++number) {
+      const std::string pong = "pong " + std::to_string(number);
       Await([&pong](const std::string& l) { return l == pong; }, pong + " after the move", 15000,
             Moves::kForbidden);
     }
@@ -345,8 +383,9 @@ class XboardFuzzer {
     Pause(Below(400));
     const int roll = Below(100);
     if (roll < 25) {
-      Send("ping " + std::to_string(++ping_));
-      return AwaitEngineMove(true);
+      const int pings = Chance(60) ? 1 : 2 + Below(3);
+      for (int i = 0; i < pings; ++i) Send("ping " + std::to_string(++ping_));
+      return AwaitEngineMove(pings);
     }
     if (roll < 40) {
       Send(Chance(50) ? "." : "?");
@@ -362,7 +401,9 @@ class XboardFuzzer {
     if (roll < 62) {
       Send("new");
       Sync(Moves::kPlayed);
+      Send("resign 0");
       Reset("");
+      side_handed_over_ = false;
       state_ = State::kDriverTurn;
       return;
     }
@@ -402,6 +443,7 @@ class XboardFuzzer {
     if (roll < 75) return HarmlessLine(false);
     if (roll < 85) {
       CheckPosition();
+      analysis_from_game_ = false;
       Send("analyze");
       Expect("Analyze Mode:");
       state_ = State::kAnalyze;
@@ -415,18 +457,18 @@ class XboardFuzzer {
       state_ = State::kEngineTurn;
       return;
     }
-    if (referee_->Judge() == GameEnd::kCheckmate)
-      Expect(referee_->WhiteToMove() ? "0-1 {Black mates}" : "1-0 {White mates}");
-    else
-      Expect("1/2-1/2 {stalemate}");
-    Sync();
-    state_ = State::kGameOver;
+    AwaitEndWithoutMove();
   }
 
   void LeaveAnalysis() {
     Send("exit");
     Expect("analyze complete.");
     Sync();
+    if (analysis_from_game_) {
+      analysis_from_game_ = false;
+      state_ = GameOver() ? State::kGameOver : State::kDriverTurn;
+      return;
+    }
     state_ = State::kForce;
     CheckPosition();
   }
@@ -458,6 +500,7 @@ class XboardFuzzer {
     if (roll < 20) return HarmlessLine(false);
     if (roll < 40) {
       Send("force");
+      if (side_handed_over_) SetBoard();
       Sync();
       state_ = State::kForce;
       return;
@@ -491,6 +534,8 @@ class XboardFuzzer {
   std::string hint_;
   std::string sent_;
   State state_ = State::kForce;
+  bool side_handed_over_ = false;
+  bool analysis_from_game_ = false;
   int ping_ = 0;
   int engine_moves_ = 0;
 };
@@ -500,7 +545,7 @@ class XboardFuzz : public testing::TestWithParam<unsigned> {};
 TEST_P(XboardFuzz, RandomProtocolLinesKeepTheEngineInStepWithTheGame) {
   XboardFuzzer fuzzer(GetParam());
   try {
-    fuzzer.Run(260);
+    fuzzer.Run(300);
   } catch (const Abort&) {
   }
   RecordProperty("engine_moves", fuzzer.EngineMoves());
