@@ -34,6 +34,14 @@ constexpr const char* POSITIONS[] = {
     "8/8/8/8/8/5k2/8/5K2 b - - 0 1",
 };
 
+// Positions no game can reach: no king, too many kings, a cut-off placement.
+constexpr const char* BROKEN_POSITIONS[] = {
+    "8/8/8/8 w",
+    "kkkkkkkk/8/8/8/8/8/8/KKKKKKKK w",
+    "8/8/8/8/8/8/8/8 b - - 0 1",
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w",
+};
+
 // Words that name no command (nothing begins with 'z' or 'y') and no move.
 constexpr const char* GARBAGE[] = {"zork", "yak42", "zz-top", "y", "z9z9", "zeta=1", "yes;no", "z\tz"};
 
@@ -283,6 +291,14 @@ class XboardFuzzer {
   }
 
   void SetBoard() {
+    if (Chance(15)) {
+      // A position the engine refuses: it goes back to the game's start position, the
+      // last one set up (its message speaks of the normal initial position all the same).
+      Send(std::string("setboard ") + Pick(BROKEN_POSITIONS));
+      Reset(std::string(start_fen_));
+      side_handed_over_ = false;
+      return;
+    }
     const std::string fen = Pick(POSITIONS);
     Send("setboard " + fen);
     Reset(fen);
@@ -350,7 +366,25 @@ class XboardFuzzer {
       state_ = State::kAnalyze;
       return;
     }
-    if (roll < 94) {
+    if (roll < 92) {
+      // An interface that sets up a game sends its lines in one burst.
+      Send("force");
+      for (int plies = Below(4); plies > 0 && !GameOver(); --plies) {
+        const std::vector<MoveWord> legal = referee_->LegalMoves();
+        const MoveWord move = legal[static_cast<std::size_t>(Below(static_cast<int>(legal.size())))];
+        Send(Chance(50) ? referee_->San(move) : GameReferee::Coordinates(move));
+        PlayOnReferee(move);
+      }
+      if (GameOver()) {
+        state_ = State::kForce;
+        return Sync();
+      }
+      Send(Pick(CLOCK_LINES));
+      Send("go");
+      state_ = State::kEngineTurn;
+      return;
+    }
+    if (roll < 95) {
       Send("go");
       state_ = State::kEngineTurn;
       return;
