@@ -88,6 +88,14 @@ class XboardFuzzer {
     state_ = State::kDriverTurn;
     Sync();
     for (int step = 0; step < steps; ++step) Step();
+    if (Chance(40)) {
+      // The interface goes away in the middle of whatever runs: the end of input ends the
+      // engine cleanly, from a search, a ponder search or an analysis alike.
+      const int code = engine_.Finish();
+      CheckTail(true);
+      if (code != 0) Fail("exit code " + std::to_string(code) + " at the end of input");
+      return;
+    }
     // Nothing may still be thinking when "quit" arrives.
     if (state_ == State::kEngineTurn) AwaitEngineMove();
     if (state_ == State::kAnalyze) LeaveAnalysis();
@@ -548,11 +556,12 @@ class XboardFuzzer {
     NewGame();
   }
 
-  // Nothing after the last pong but the engine's own farewell.
-  void CheckTail() {
+  // Nothing after the last pong but the engine's own farewell; a search cut short by the
+  // end of input may still send the move it found.
+  void CheckTail(bool search_may_end = false) {
     std::string line;
     while (engine_.TakeLine(&line))
-      if (FaultLine(line) || Begins(line, "move ")) Fail("after quit: " + line);
+      if (FaultLine(line) || (Begins(line, "move ") && !search_may_end)) Fail("at the end: " + line);
   }
 
  public:
