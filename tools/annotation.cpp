@@ -3,6 +3,7 @@
 #include "tools/annotation.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +119,7 @@ struct AnnotationRun {
   int user_depth_limit = 0;
   int wtm = 1;
   bool variation_written = false;
+  int games_written = 0;
   bool position_preset = false;  // the next game's FEN tag has set up its position already
   bool annotate_white = false;
   bool annotate_black = false;
@@ -517,6 +519,42 @@ bool AnnotateMove(AnnotationRun& run) {
   return run.item == PGN_MOVE_TOKEN;
 }
 
+struct TagField {
+  char* field;
+  const char* unknown;
+};
+
+const std::array<TagField, 9> game_tags = {{
+    {tag_event, "?"}, {tag_site, "?"},  {tag_date, "????.??.??"}, {tag_round, "?"},    {tag_white, "?"},
+    {tag_black, "?"}, {tag_result, "*"}, {tag_white_elo, ""},     {tag_black_elo, ""},
+}};
+
+using GameTags = std::array<std::array<char, TAG_SIZE>, game_tags.size()>;
+
+GameTags SaveGameTags() {
+  GameTags saved;
+  for (std::size_t i = 0; i < game_tags.size(); ++i) std::memcpy(saved[i].data(), game_tags[i].field, TAG_SIZE);
+  return saved;
+}
+
+void RestoreGameTags(const GameTags& saved) {
+  for (std::size_t i = 0; i < game_tags.size(); ++i) std::memcpy(game_tags[i].field, saved[i].data(), TAG_SIZE);
+}
+
+// What a game says nothing about is unknown, never a value left from the game before. The
+// game's first tag line, read with the moves of the game before, is read again afterwards.
+void ForgetGameTags(const AnnotationRun& run) {
+  const std::string first_line = run.item == PGN_TAG_LINE ? command_line : "";
+  for (const TagField& tag : game_tags) std::snprintf(tag.field, TAG_SIZE, "%s", tag.unknown);
+  if (first_line.empty()) return;
+  std::FILE* line = std::tmpfile();
+  if (line == nullptr) return;
+  std::fprintf(line, "%s\n", first_line.c_str());
+  std::rewind(line);
+  FetchNextPgnItem(line, PGN_SKIP_COMMENTS);
+  std::fclose(line);
+}
+
 void StartGame(AnnotationRun& run) {
   ponder_move = 0;
   previous_pv.pathl = 0;
@@ -524,6 +562,7 @@ void StartGame(AnnotationRun& run) {
   run.root->pv_lines[0].pathl = 0;
   run.root->pv_lines[0].path_depth = 0;
   run.variation_written = false;
+  ForgetGameTags(run);
   if (run.position_preset) {
     run.position_preset = false;
   } else {
@@ -542,12 +581,20 @@ bool AnnotateGame(AnnotationRun& run) {
   StartGame(run);
   while (run.item == PGN_TAG_LINE) run.item = FetchNextPgnItem(run.pgn, PGN_SKIP_COMMENTS);
   if (run.item == PGN_END_OF_FILE) return true;
-  // A FEN tag decides who moves first.
+  // A FEN tag decides who moves first; a first move of black's is numbered like a reply
+  // under a variation.
   run.wtm = game_wtm;
+  run.variation_written = !run.wtm;
+  // Games of one document are kept apart as the document end would part them.
+  if (run.Latex() && run.games_written > 0) std::fprintf(run.out, "\n\n");
+  ++run.games_written;
   WriteGameHeader(run);
   if (!ChooseSides(run)) return false;
+  const GameTags tags = SaveGameTags();
   while (run.item == PGN_MOVE_TOKEN && AnnotateMove(run)) {
   }
+  // Reading on may have taken the next game's first tag.
+  RestoreGameTags(tags);
   WriteGameEnd(run);
   return true;
 }
