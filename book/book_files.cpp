@@ -23,7 +23,7 @@ std::FILE* suspended_book = nullptr;
 std::FILE* suspended_books = nullptr;
 
 std::array<std::FILE**, 7> AllHandles() {
-  return {&book_bin_stream, &books_bin_file,  &active_books_stream, &computer_book_file,
+  return {&book_bin_stream,    &books_bin_file, &active_books_stream, &computer_book_file,
           &special_books_file, &suspended_book, &suspended_books};
 }
 
@@ -79,8 +79,7 @@ void OpenBookFilesAtStartup() {
   std::snprintf(name, sizeof(name), "%s/books.bin", bookpath);
   books_bin_file = std::fopen(name, "rb");
   active_books_stream = books_bin_file;
-  if (books_bin_file == nullptr)
-    EmitMessage(SHOW_GENERAL, "unable to open book file [%s/books.bin].\n", bookpath);
+  if (books_bin_file == nullptr) EmitMessage(SHOW_GENERAL, "unable to open book file [%s/books.bin].\n", bookpath);
   std::snprintf(name, sizeof(name), "%s/bookc.bin", bookpath);
   computer_book_file = std::fopen(name, "rb");
   if (computer_book_file != nullptr)

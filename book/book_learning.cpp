@@ -32,10 +32,10 @@ constexpr int RATING_STEPS = 5;
 constexpr int MAX_LEARN_SCORE = 600;
 constexpr float NO_LEARNED_VALUE = 0.0001f;
 
-constexpr std::array<double, 2 * RATING_STEPS + 1> LEARN_FACTOR_LOSING = {
-    0.00625, 0.0125, 0.025, 0.05, 0.075, 0.1, 0.15, 0.2, 0.25, 0.3, 0.35};
-constexpr std::array<double, 2 * RATING_STEPS + 1> LEARN_FACTOR_WINNING = {
-    0.25, 0.2, 0.15, 0.1, 0.05, 0.025, 0.012, 0.006, 0.003, 0.001, 0};
+constexpr std::array<double, 2 * RATING_STEPS + 1> LEARN_FACTOR_LOSING = {0.00625, 0.0125, 0.025, 0.05, 0.075, 0.1,
+                                                                          0.15,    0.2,    0.25,  0.3,  0.35};
+constexpr std::array<double, 2 * RATING_STEPS + 1> LEARN_FACTOR_WINNING = {0.25,  0.2,   0.15,  0.1,   0.05, 0.025,
+                                                                           0.012, 0.006, 0.003, 0.001, 0};
 
 // The value the line of searches ended on: the maximum when the score rose after its low
 // point, else the minimum; with the deepest search that found it.

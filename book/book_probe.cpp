@@ -182,10 +182,12 @@ void WeighCandidates(int count, int most_played) {
     eval_high = std::max(eval_high, c.eval_delta);
     played_high = std::max(played_high, c.play_count);
   }
-  const float eval_range = eval_high - eval_low <= EVAL_RANGE_FLOOR ? EVAL_RANGE_FLOOR : static_cast<float>(eval_high - eval_low);
+  const float eval_range =
+      eval_high - eval_low <= EVAL_RANGE_FLOOR ? EVAL_RANGE_FLOOR : static_cast<float>(eval_high - eval_low);
   for (int i = 0; i < count; ++i) {
     BookCandidate& c = candidates[i];
-    c.sort_value = static_cast<float>(c.play_count) / static_cast<float>(played_high + 1) * frequency_weight * SORT_SCALE + 1;
+    c.sort_value =
+        static_cast<float>(c.play_count) / static_cast<float>(played_high + 1) * frequency_weight * SORT_SCALE + 1;
     if (learn_low < learn_high)
       c.sort_value += static_cast<float>(c.learn_centipawns - learn_low) / static_cast<float>(learn_high - learn_low) *
                       learn_weight * SORT_SCALE;
@@ -232,8 +234,7 @@ int Percent(int played, int total) { return played * 100 / std::max(total, 1); }
 bool PlayableInTable(const BookCandidate& c, int wtm) {
   const std::uint32_t flags = static_cast<std::uint32_t>(c.status_flags);
   if ((flags & book_accept_mask) && !(flags & book_reject_mask)) return true;
-  return !(flags & book_reject_mask) &&
-         (c.books_count != 0 || HasAny(c.status_flags, BOOK_MARKS_GOOD | WinBit(wtm)));
+  return !(flags & book_reject_mask) && (c.books_count != 0 || HasAny(c.status_flags, BOOK_MARKS_GOOD | WinBit(wtm)));
 }
 
 void PrintCandidateRow(SmpBlock* block, const BookCandidate& c, int wtm, int total, bool with_learn) {
@@ -314,7 +315,8 @@ bool SelectClass(int& count) {
 void PrintMoveList(SmpBlock* block, const char* head, int count, int wtm) {
   EmitMessage(SHOW_GENERAL, "%s", head);
   for (int i = 0; i < count; ++i)
-    EmitMessage(SHOW_GENERAL, "%s%s", i ? ", " : "", RenderMoveText(block, candidates[i].candidate_move, ROOT_PLY, wtm));
+    EmitMessage(SHOW_GENERAL, "%s%s", i ? ", " : "",
+                RenderMoveText(block, candidates[i].candidate_move, ROOT_PLY, wtm));
   EmitMessage(SHOW_GENERAL, "}\n");
 }
 
@@ -323,15 +325,18 @@ void ApplyBooksWeights(SmpBlock* block, int considered, int wtm, int total) {
   float plain_sum = 0;
   int books_percent = 0;
   for (int i = 0; i < considered; ++i) {
-    if (candidates[i].books_count == 0) plain_sum += candidates[i].sort_value;
-    else books_percent += candidates[i].books_count;
+    if (candidates[i].books_count == 0)
+      plain_sum += candidates[i].sort_value;
+    else
+      books_percent += candidates[i].books_count;
   }
   if (std::fabs(plain_sum) < 0.0001f) plain_sum = 1000;
   books_percent = std::min(books_percent, MAX_BOOKS_PERCENT);
   for (int i = 0; i < considered; ++i) {
     BookCandidate& c = candidates[i];
     if (c.books_count != 0)
-      c.sort_value = plain_sum / (1 - static_cast<float>(books_percent) / 100) * static_cast<float>(c.books_count) / 100;
+      c.sort_value =
+          plain_sum / (1 - static_cast<float>(books_percent) / 100) * static_cast<float>(c.books_count) / 100;
   }
   if (!show_book_statistics) return;
   EmitMessage(SHOW_GENERAL, "  move     played    %%  score     sortv  P%%  P\n");
@@ -383,9 +388,9 @@ int ChooseAtRandom(SmpBlock* block, int considered, int wtm, int total) {
   book_chosen_key = c.book_key;
   const int shown = c.status_flags & static_cast<int>(book_accept_mask) & ~BOOK_RESULT_FLAGS;
   const char* mark = "";
-  for (const auto& [bit, text] : {std::pair{BOOK_MARK_BRILLIANT, "!!"}, std::pair{BOOK_MARK_GOOD, "!"},
-                                  std::pair{BOOK_MARK_EQUAL, "="}, std::pair{BOOK_MARK_MISTAKE, "?"},
-                                  std::pair{BOOK_MARK_BLUNDER, "??"}})
+  for (const auto& [bit, text] :
+       {std::pair{BOOK_MARK_BRILLIANT, "!!"}, std::pair{BOOK_MARK_GOOD, "!"}, std::pair{BOOK_MARK_EQUAL, "="},
+        std::pair{BOOK_MARK_MISTAKE, "?"}, std::pair{BOOK_MARK_BLUNDER, "??"}})
     if (shown & bit) mark = text;
   EmitMessage(SHOW_GENERAL, "               book   0.0s    %3d%%   ", Percent(c.play_count, total));
   EmitMessage(SHOW_GENERAL, " %s%s", RenderMoveText(block, c.candidate_move, ROOT_PLY, wtm), mark);
@@ -422,7 +427,8 @@ int SearchOutsideBook(SmpBlock* block, int considered, int wtm) {
   int kept = 0;
   for (int i = 0; i < cb->root_move_count; ++i) {
     bool in_book = false;
-    for (int j = 0; j < considered; ++j) in_book = in_book || cb->root_move_list[i].entry_move == candidates[j].candidate_move;
+    for (int j = 0; j < considered; ++j)
+      in_book = in_book || cb->root_move_list[i].entry_move == candidates[j].candidate_move;
     if (!in_book) cb->root_move_list[kept++] = cb->root_move_list[i];
   }
   cb->root_move_count = kept;

@@ -35,7 +35,9 @@ struct BookRecord {
   float learned_score;        // pawns, white's point of view
 };
 
-constexpr int PlayCount(const BookRecord& record) { return static_cast<int>(record.book_status & BOOK_PLAY_COUNT_MASK); }
+constexpr int PlayCount(const BookRecord& record) {
+  return static_cast<int>(record.book_status & BOOK_PLAY_COUNT_MASK);
+}
 constexpr int StatusFlags(const BookRecord& record) { return static_cast<int>(record.book_status >> BOOK_FLAGS_SHIFT); }
 constexpr int BookSlot(std::uint64_t key) { return static_cast<int>(key >> BOOK_SLOT_SHIFT); }
 

@@ -15,7 +15,7 @@
 namespace tolvex {
 
 int book_width = 5;
-int learning_flags = 7;
+int learning_flags = 7;  // both kinds of learning, and the spare bit 2 the settings keep
 float frequency_weight = 1.0f;
 float learn_weight = 1.0f;
 float evaluation_weight = 0.1f;

@@ -64,8 +64,8 @@ int HandleBookWeights(SmpBlock*) {
     return CMD_DONE;
   }
   const char* sub = command_words[1];
-  float* weight = std::strcmp(sub, "freq") == 0   ? &frequency_weight
-                  : std::strcmp(sub, "eval") == 0 ? &evaluation_weight
+  float* weight = std::strcmp(sub, "freq") == 0    ? &frequency_weight
+                  : std::strcmp(sub, "eval") == 0  ? &evaluation_weight
                   : std::strcmp(sub, "learn") == 0 ? &learn_weight
                                                    : nullptr;
   if (weight != nullptr) ReadWeight(command_words[2], *weight);

@@ -180,7 +180,9 @@ int HandleResult(SmpBlock*) {
   if (std::strcmp(word, "1-0") != 0 && std::strcmp(word, "0-1") != 0 && std::strcmp(word, "1/2-1/2") != 0)
     return CMD_DONE;
   CopyBounded(tag_result, sizeof(tag_result), word);
-  const int white_view = std::strcmp(word, "1-0") == 0 ? LEARN_RESULT_WIN : std::strcmp(word, "0-1") == 0 ? -LEARN_RESULT_WIN : 0;
+  const int white_view = std::strcmp(word, "1-0") == 0   ? LEARN_RESULT_WIN
+                         : std::strcmp(word, "0-1") == 0 ? -LEARN_RESULT_WIN
+                                                         : 0;
   LearnBook(white_view, 0, 1, LEARN_FROM_RESULT);
   return CMD_DONE;
 }
