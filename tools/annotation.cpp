@@ -41,6 +41,9 @@ constexpr int LATER_SEARCH_TIME_FACTOR = 3;
 constexpr int CENTISECONDS_PER_SECOND = 100;
 // Long enough for a thousand seconds a move times three, short enough never to overflow.
 constexpr long MAX_TIME_SECONDS = 1000000;
+// No position has more moves than this; a margin beyond this many pawns means "always".
+constexpr long MAX_SEARCHES_PER_MOVE = 999;
+constexpr double MAX_MARGIN_PAWNS = 1000.0;
 constexpr int VARIATION_TEXT_SIZE = 4096;
 constexpr const char* TEMPORARY_SUFFIX = ".part";
 constexpr const char* ANNOTATE_DELIMITERS = " \t;";
@@ -191,10 +194,13 @@ AnnotationRequest ReadRequest(AnnotationForm form, int count, char** words) {
   request.color = words[2];
   request.player = request.color.size() > COLOR_CODE_LENGTH;
   ReadMoveRange(words[3], request);
-  const double margin = std::clamp(std::atof(words[4]), -1000.0, 1000.0);
+  const double margin = std::clamp(std::atof(words[4]), -MAX_MARGIN_PAWNS, MAX_MARGIN_PAWNS);
   request.margin = static_cast<int>(margin * pawn_value);
   request.time = ClampedSeconds(words[5]);
-  if (count > ANNOTATE_WORDS) request.nmoves = static_cast<int>(std::clamp(std::strtol(words[6], nullptr, 10), -999L, 999L));
+  if (count > ANNOTATE_WORDS) {
+    const long nmoves = std::strtol(words[ANNOTATE_WORDS], nullptr, 10);
+    request.nmoves = static_cast<int>(std::clamp(nmoves, -MAX_SEARCHES_PER_MOVE, MAX_SEARCHES_PER_MOVE));
+  }
   return request;
 }
 
@@ -412,7 +418,8 @@ void WriteAnnotationBlock(AnnotationRun& run, const MoveAnalysis& analysis) {
   WriteVariation(run, analysis.played_value, analysis.played);
   const MoveWord played = analysis.played.path_moves[1];
   for (const SearchResult& result : analysis.results) {
-    if (result.line.pathl >= 1 && !SameMove(result.line.path_moves[1], played)) WriteVariation(run, result.value, result.line);
+    if (result.line.pathl >= 1 && !SameMove(result.line.path_moves[1], played))
+      WriteVariation(run, result.value, result.line);
   }
   if (run.Html()) std::fprintf(run.out, "<br>\n");
 }
