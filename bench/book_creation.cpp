@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
   control_block->block_table[0] = static_cast<SmpBlock*>(AllocatePages(sizeof(SmpBlock)));
   control_block->display_mask = 0xcff;
   BuildBoardTables();
-  const auto directory = std::filesystem::temp_directory_path() / ("tolvex-bookbench-" + std::to_string(std::random_device{}()));
+  const auto directory =
+      std::filesystem::temp_directory_path() / ("tolvex-bookbench-" + std::to_string(std::random_device{}()));
   std::filesystem::create_directory(directory);
   std::filesystem::current_path(directory);
   std::mt19937 random(12345);

@@ -232,8 +232,8 @@ bool ReadRequest(char** words, int word_count, CreateRequest& request) {
   if (word_count > 5) request.filters.win_lose_fraction = std::atof(words[5]) * 0.01;
   request.output_name = words[0];
   if (request.output_name.find(".bin") == std::string::npos) request.output_name += ".bin";
-  request.kind = request.output_name.find("book.bin") != std::string::npos ? BookKind::kPlayCounts
-                                                                           : BookKind::kPlayWeights;
+  request.kind =
+      request.output_name.find("book.bin") != std::string::npos ? BookKind::kPlayCounts : BookKind::kPlayWeights;
   return true;
 }
 

@@ -18,9 +18,9 @@
 #include "common/print.h"
 #include "common/search_hooks.h"
 #include "eval/evaluate.h"
-#include "search/search_clock.h"
 #include "search/iterative_deepening.h"
 #include "search/root_search.h"
+#include "search/search_clock.h"
 #include "search/search_output.h"
 
 namespace tolvex {

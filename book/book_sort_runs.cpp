@@ -116,9 +116,8 @@ bool SortRunMerger::Next(BookSortRecord& record) {
   RunReader* smallest = nullptr;
   for (RunReader& reader : readers_) {
     if (reader.remaining <= 0) continue;
-    if (smallest == nullptr ||
-        CompareSortRecords(reader.buffer[static_cast<std::size_t>(reader.next)],
-                           smallest->buffer[static_cast<std::size_t>(smallest->next)]) < 0)
+    if (smallest == nullptr || CompareSortRecords(reader.buffer[static_cast<std::size_t>(reader.next)],
+                                                  smallest->buffer[static_cast<std::size_t>(smallest->next)]) < 0)
       smallest = &reader;
   }
   if (smallest == nullptr) return false;
