@@ -26,7 +26,7 @@ int TestCandidateDraw(const SmpBlock* block);
 int RunCommandLine(SmpBlock* root, const char* line);
 
 // Plays move for side wtm into the game position of block (annotation replays games so).
-void CommitGameMove(int wtm, SmpBlock* block, MoveWord move);
+void CommitGameMove(SmpBlock* block, int wtm, MoveWord move);
 
 // Writes text as the game history record of side wtm's move at move_number.
 void RecordGameMove(int move_number, int wtm, const char* text);

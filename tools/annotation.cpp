@@ -24,6 +24,7 @@
 #include "common/words.h"
 #include "search/iterative_deepening.h"
 #include "search/root_search.h"
+#include "search/time_control.h"
 #include "search/transposition_table.h"
 #include "tools/pgn_reader.h"
 
@@ -157,13 +158,13 @@ const char* RenderLineMoves(SmpBlock* tree, int wtm, const PvLine& line, bool nu
   for (int ply = 1; ply <= line.pathl; ++ply) {
     if (numbers && side && ply > 1) AppendNumber(text, " %d.", move_number);
     AppendText(text, " %s", RenderMoveText(tree, line.path_moves[ply], ply, side));
-    ApplyMove(line.path_moves[ply], tree, ply, side);
+    ApplyMove(tree, line.path_moves[ply], ply, side);
     if (!side) ++move_number;
     side = !side;
   }
   for (int ply = line.pathl; ply >= 1; --ply) {
     side = !side;
-    RetractMove(line.path_moves[ply], tree, ply, side);
+    RetractMove(tree, line.path_moves[ply], ply, side);
   }
   return text;
 }
@@ -335,7 +336,7 @@ void PrintSearchBanner(const char* title, const char* rule) {
 int SearchRoot(SmpBlock* root, int wtm, int root_list_ready) {
   root->ply_status[1] = root->ply_status[0];
   WipeHashTables();
-  return DriveIterativeDeepening(wtm, 4, root_list_ready);
+  return DriveIterativeDeepening(wtm, SEARCH_FOR_ANNOTATION, root_list_ready);
 }
 
 void RemoveRootMove(ControlBlock* cb, MoveWord move) {
@@ -467,7 +468,7 @@ void SearchSuggestion(AnnotationRun& run, MoveWord suggestion, const MoveAnalysi
 void SearchSuggestions(AnnotationRun& run, const MoveAnalysis& analysis) {
   for (run.item = FetchNextPgnItem(run.pgn, PGN_RETURN_COMMENTS); run.item == PGN_COMMENT_WORD;
        run.item = FetchNextPgnItem(run.pgn, PGN_RETURN_COMMENTS)) {
-    const MoveWord suggestion = ParseMoveText(0, run.root, command_line, run.wtm, 1, 0);
+    const MoveWord suggestion = ParseMoveText(run.root, 0, command_line, run.wtm, SILENT_ILLEGAL, GENERATED_MOVES);
     if (suggestion != 0) SearchSuggestion(run, suggestion, analysis);
   }
 }
@@ -519,7 +520,7 @@ bool AnnotateMove(AnnotationRun& run) {
   if (MoveSelected(run)) AnalyseMove(run, move, analysis);
   if (ReadAheadSetsUp(run, [&run, &analysis] { SearchSuggestions(run, analysis); })) return false;
   if (run.variation_written && !run.Latex()) std::fprintf(run.out, "%s\n", run.line_end);
-  CommitGameMove(run.wtm, run.root, move);
+  CommitGameMove(run.root, run.wtm, move);
   run.wtm = !run.wtm;
   game_wtm = run.wtm;
   if (run.wtm) cb->game_move_number += 1;

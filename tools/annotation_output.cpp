@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "board/fen_writer.h"
 #include "common/types.h"
 
 namespace tolvex {
@@ -53,7 +54,6 @@ constexpr std::array<PieceImage, 8> white_images = {{
 constexpr std::array<PieceImage, 8> black_images = {{
     {"sq", " "}, {"bp", "*P"}, {"bn", "*N"}, {"bk", "*K"}, {"sq", " "}, {"bb", "*B"}, {"br", "*R"}, {"bq", "*Q"},
 }};
-constexpr char latex_letters[] = " PNK BRQ";
 
 bool DarkSquare(int square) { return (FileOf(square) + RankOf(square)) % 2 == 0; }
 
@@ -64,10 +64,9 @@ PieceImage ImageOf(int code) {
 }
 
 char LatexSquare(int code, int square) {
-  const int kind = code < 0 ? -code : code;
-  if (kind <= 0 || kind > PIECE_QUEEN || latex_letters[kind] == ' ') return DarkSquare(square) ? '*' : ' ';
-  const char letter = latex_letters[kind];
-  return code > 0 ? letter : static_cast<char>(letter - 'A' + 'a');
+  const char letter = PieceLetter(code);
+  if (letter != 0) return letter;
+  return DarkSquare(square) ? '*' : ' ';
 }
 
 const char* HtmlEntity(char c) {

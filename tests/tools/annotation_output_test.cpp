@@ -111,10 +111,10 @@ TEST(VariationText, NumbersFollowTheDisplayAndThePositionIsLeftAsItWas) {
   root->ply_status[1] = root->ply_status[0];
   const BoardState before = root->board_state;
   for (const char* text : moves) {
-    const MoveWord move = ParseMoveText(0, root, text, side, 1, 0);
+    const MoveWord move = ParseMoveText(root, 0, text, side, SILENT_ILLEGAL, GENERATED_MOVES);
     ASSERT_NE(move, 0u) << text;
     line.path_moves[++line.pathl] = move;
-    CommitGameMove(side, root, move);
+    CommitGameMove(root, side, move);
     side = !side;
   }
   // Back to the position of the line's first move.

@@ -46,12 +46,6 @@ std::vector<std::string> FilesEndingWith(const TestDirectory& directory, const s
   return names;
 }
 
-// What the engine printed from the first prompt on.
-std::string FromFirstPrompt(const EngineRun& run) {
-  const auto at = run.output.find("White(1): ");
-  return at == std::string::npos ? run.output : run.output.substr(at);
-}
-
 TEST(AnnotationTranscript, AMoveRangeThatSearchesNothingWritesTheGameInEveryForm) {
   TestDirectory directory;
   CopyFixture(directory, "annotate-game.pgn");
@@ -67,7 +61,7 @@ TEST(AnnotationTranscript, AMoveRangeThatSearchesNothingWritesTheGameInEveryForm
       "e4\nBlack(1): e5\nWhite(2): Nf3\nBlack(2): Nc6\nWhite(3): Bb5\nBlack(3): a6\nWhite(4): Ba4\n"
       "Black(4): Nf6\nWhite(5): O-O\nBlack(5): Be7\nWhite(6): ";
   // Each run replays the game from its start; the game stands at its end afterwards.
-  EXPECT_EQ(FromFirstPrompt(run), "White(1): White(1): " + moves + "White(1): " + moves + "White(1): " + moves);
+  EXPECT_EQ(FromFirstPrompt(run.output), "White(1): White(1): " + moves + "White(1): " + moves + "White(1): " + moves);
 }
 
 TEST(AnnotationTranscript, UsageMissingFilesAndSidesThatCannotBeChosen) {
@@ -85,7 +79,7 @@ TEST(AnnotationTranscript, UsageMissingFilesAndSidesThatCannotBeChosen) {
                                   "annotate annotate-game.pgn Nobody 1-b 0.5 1\n"
                                   "quit\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(FromFirstPrompt(run),
+  EXPECT_EQ(FromFirstPrompt(run.output),
             "White(1): usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n"
             "White(1): unable to open missing.pgn for input\n"
             "White(1): unable to open annotate-game.pgn.tex for output\n"
@@ -157,7 +151,7 @@ TEST(AnnotationTranscript, ABlunderGetsThePlayedLineAndTheBetterLineAtAShortTime
       "\n"
       "       0-1 \n");
   EXPECT_TRUE(std::regex_match(pgn.substr(moves), block)) << pgn.substr(moves);
-  const std::string output = FromFirstPrompt(run);
+  const std::string output = FromFirstPrompt(run.output);
   EXPECT_NE(output.find("\n              Searching all legal moves.----------------------------------\n"),
             std::string::npos)
       << output;
@@ -304,7 +298,7 @@ TEST(AnnotationTranscript, AnIllegalMoveSkipsTheRestOfItsGameAndNoGameInheritsAP
   EXPECT_NE(pgn.find("  1.      e4      e5\n  2.     Nf3\n       * \n", second), std::string::npos) << pgn;
   EXPECT_NE(pgn.find("  1.     O-O     Kb3\n\n       * \n", third), std::string::npos) << pgn;
   EXPECT_EQ(pgn.find("Ra8"), std::string::npos);
-  EXPECT_EQ(FromFirstPrompt(run),
+  EXPECT_EQ(FromFirstPrompt(run.output),
             "White(1): White(1): Ra7\nBlack(1): Kd8\n"
             "White(1): e4\nBlack(1): e5\nWhite(2): Nf3\n"
             "White(1): O-O\nBlack(1): Kb3\nWhite(2): ");
