@@ -19,12 +19,9 @@ std::uint64_t key_black_king[64];
 std::uint64_t key_white_castle[2];
 std::uint64_t key_black_castle[2];
 std::uint64_t key_enpassant[65];
+std::uint64_t key_side_to_move[2];
 
 namespace {
-
-// Drawn in turn with the other keys, so that they keep their values; no key of the side to
-// move enters the position key.
-std::uint64_t key_side_to_move[2];
 
 constexpr std::uint32_t random_seed_words[55] = {
     0x5414D5F4, 0xB3935330, 0xD0773E27, 0xAC62A182, 0x5DB20C92, 0xC1E618AC, 0xD003926A,

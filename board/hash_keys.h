@@ -20,6 +20,7 @@ extern std::uint64_t key_black_king[64];
 extern std::uint64_t key_white_castle[2];  // [0] king side, [1] queen side
 extern std::uint64_t key_black_castle[2];
 extern std::uint64_t key_enpassant[65];
+extern std::uint64_t key_side_to_move[2];
 
 std::uint32_t DrawRandomWord();
 std::uint64_t DrawRandomKey();
