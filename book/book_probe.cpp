@@ -18,9 +18,9 @@
 #include "common/print.h"
 #include "common/search_hooks.h"
 #include "eval/evaluate.h"
-#include "platform/clock.h"
 #include "search/iterative_deepening.h"
 #include "search/root_search.h"
+#include "search/search_clock.h"
 #include "search/search_output.h"
 
 namespace tolvex {
@@ -358,7 +358,7 @@ void ChooseFirst(SmpBlock* block, int considered_index) {
 
 int RandomIndex(int considered) {
   std::int32_t x = static_cast<std::int32_t>(DrawRandomWord());
-  const int extra = static_cast<int>((ReadTickMilliseconds() / 1000) % RANDOM_DRAW_SPREAD);
+  const int extra = static_cast<int>((ReadSearchCentiseconds() / 100) % RANDOM_DRAW_SPREAD);
   for (int i = 0; i < extra; ++i) x = static_cast<std::int32_t>(DrawRandomWord());
   const bool books_weighted = candidates[0].books_count != 0;
   auto weight = [books_weighted](const BookCandidate& c) {
