@@ -6,6 +6,7 @@
 #include "board/make_move.h"
 #include "common/control_block.h"
 #include "common/format.h"
+#include "book/book_learning.h"
 #include "common/game_state.h"
 #include "common/print.h"
 #include "control/command_support.h"
@@ -166,7 +167,7 @@ bool ConsiderResignOrDraw(SmpBlock* block, int score) {
     bool offer_from_streak = false;
     if (resign_threshold != 0) {
       // In 64 bits: "resign" accepts any threshold, and -100 times it must not overflow.
-      const bool lost = score < -32753 || (score < -100LL * resign_threshold && score > -MATE_THRESHOLD);
+      const bool lost = score < -CERTAIN_LOSS_SCORE || (score < -100LL * resign_threshold && score > -MATE_THRESHOLD);
       if (lost) {
         resign_streak += 1;
         if (resign_streak >= resign_streak_needed) decision = Decision::kResign;
@@ -186,7 +187,7 @@ bool ConsiderResignOrDraw(SmpBlock* block, int score) {
       draw_streak = 0;
     }
     if (!offer_from_streak && decision == Decision::kResign) {
-      // Result learning from the lost game comes with the book's learning code.
+      LearnBook(control.engine_plays_white ? -LEARN_RESULT_WIN : LEARN_RESULT_WIN, 0, 1, LEARN_FROM_RESULT);
       if (xboard_mode) EmitMessage(SHOW_ALWAYS, "tellics resign\n");
       SoundAlarm();
       SayWord("Resign");

@@ -12,6 +12,7 @@
 #include "common/control_block.h"
 #include "common/display.h"
 #include "common/format.h"
+#include "book/book_learning.h"
 #include "common/game_state.h"
 #include "common/input.h"
 #include "common/print.h"
@@ -142,11 +143,11 @@ bool RunLineThatStoppedSearch(SmpBlock* root) {
 }
 
 void AnnounceMate(SmpBlock* root, int score) {
-  if (score > MATE_THRESHOLD && score < MATE_VALUE - 2) {
+  if (score > MATE_THRESHOLD && score < MATE_IN_ONE_SCORE) {
     const int n = (MATE_VALUE - score) / 2;
     EmitMessage(SHOW_GENERAL, "\nmate in %d moves.\n\n", n);
     SendKibitzWhisperPost(1, game_wtm, 0, 0, n, root->node_count, 0, " ");
-  } else if (score < -MATE_THRESHOLD && score > 1 - MATE_VALUE) {
+  } else if (score < -MATE_THRESHOLD && score > MATED_AT_ROOT_SCORE) {
     const int n = (score + MATE_VALUE) / 2;
     EmitMessage(SHOW_GENERAL, "\nmated in %d moves.\n\n", n);
     SendKibitzWhisperPost(1, game_wtm, 0, 0, -n, root->node_count, 0, " ");
@@ -208,9 +209,25 @@ void ChoosePonderMove(SmpBlock* root) {
   if (line.pathl == 0) line.path_depth = 0;
 }
 
+// A score this close to mate decides the game: result learning need not wait for its end.
+constexpr int SURE_RESULT_SCORE = MATE_VALUE - 200;
+
+// After a book move the book position is noted for learning; after a search its value goes
+// to book learning, and a mate score to result learning.
+void LearnFromTurn(int score) {
+  if (control_block->moves_since_book == 0 && learn_position_count < LEARN_POSITIONS - 1)
+    RecordBookMoveForLearning();
+  else
+    LearnBook(previous_score, previous_pv.path_depth + 2, 0, LEARN_AFTER_SEARCH);
+  if (std::abs(score) > SURE_RESULT_SCORE) {
+    const int for_engine = control_block->engine_plays_white ? LEARN_RESULT_WIN : -LEARN_RESULT_WIN;
+    LearnBook(score < 0 ? -for_engine : for_engine, 0, 1, LEARN_FROM_RESULT);
+  }
+}
+
 void EndGameWithoutMove(int score) {
   game_finished = 1;
-  if (score == 1 - MATE_VALUE) {
+  if (score == MATED_AT_ROOT_SCORE) {
     const bool white_mates = !game_wtm;
     EmitMessage(SHOW_ALWAYS, white_mates ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
     CopyBounded(tag_result, TAG_SIZE, white_mates ? "1-0" : "0-1");
@@ -246,7 +263,7 @@ void PlaySearchedMove(SmpBlock* root, Turn& turn) {
     PrintEngineMove(text);
     if (xboard_mode)
       for (int i = 0; i < claims.count; ++i) EmitMessage(SHOW_ALWAYS, "%s", claims.lines[static_cast<std::size_t>(i)]);
-    if (score == MATE_VALUE - 2) {
+    if (score == MATE_IN_ONE_SCORE) {
       EmitMessage(SHOW_ALWAYS, game_wtm ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
       CopyBounded(tag_result, TAG_SIZE, game_wtm ? "1-0" : "0-1");
     }
@@ -276,7 +293,7 @@ void PlaySearchedMove(SmpBlock* root, Turn& turn) {
       SendKibitzWhisperPost(4, !game_wtm, 0, 0, 0, 0, 0, control->pv_text);
     }
   }
-  // Book and result learning come with the book's learning code.
+  LearnFromTurn(turn.score);
 }
 
 // The program's turn: search (or take the pondered reply), then play the move.
