@@ -34,11 +34,11 @@ bool KingAttacked(const SmpBlock* block, int white) {
   return king >= 0 && TestSquareUnderAttack(king, block, !white) != 0;
 }
 
-// A null move on the path between the position at ply and the one two plies earlier. Only
-// the search passes (current_move 0); a position before a pass never really repeats, since
-// the side that passed would have had to pass in the game too.
+// A null move between the position at ply and the one two plies later (only the search
+// passes, with current_move 0; plies below 1 are game moves). A position from before a pass
+// never really repeats: the side that passed would have to pass in the game too.
 bool NullMoveWithin(const SmpBlock* block, int ply) {
-  return (ply >= 1 && block->current_move[ply] == 0) || (ply + 1 >= 1 && block->current_move[ply + 1] == 0);
+  return (ply >= 1 && block->current_move[ply] == 0) || (ply >= 0 && block->current_move[ply + 1] == 0);
 }
 
 // A repetition of the game or of the search path, or the fifty-move rule. The scan of the
