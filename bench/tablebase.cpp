@@ -54,7 +54,7 @@ std::vector<BoardState> RandomPositions(unsigned seed) {
     b.white_king = static_cast<std::int8_t>(wk);
     b.black_king = static_cast<std::int8_t>(bk);
     Bitboard& set = random() % 2 ? (random() % 2 ? b.w_queen : b.w_rook) : (random() % 2 ? b.b_queen : b.b_rook);
-    set = Bitboard{1} << piece;
+    set = SquareSet(piece);
     positions.push_back(b);
   }
   return positions;

@@ -27,9 +27,13 @@ bool SideRegistered(const TablebaseDescriptor& d, int side) {
 
 }  // namespace
 
+// A stored 32766 is a mate in one for the side to move, which the search scores 32766; a
+// stored -32766 is being mated at once, -32768.
+constexpr int STORED_MATE_IN_ONE = 32766;
+
 int ConvertTablebaseValue(int value, int wtm) {
-  if (value > 0) return 2 * value - 32766;
-  if (value < 0) return 2 * value + 32764;
+  if (value > 0) return 2 * value - STORED_MATE_IN_ONE;
+  if (value < 0) return 2 * value + STORED_MATE_IN_ONE - 2;
   return control_block->draw_value[wtm];
 }
 
