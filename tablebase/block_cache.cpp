@@ -203,11 +203,9 @@ bool ReadPlainBlock(std::FILE* file, std::int64_t block_in_part, std::int32_t no
 // Reads under the side lock, decodes outside it; the side lock is released either way.
 bool ReadCompressedPart(TablebaseDescriptor& d, int side, const CompressedFileHeader& header, std::FILE* file,
                         std::int64_t block_in_part, std::int32_t node) {
-  DecodeBlock* context = TakePooledDecodeBlock();
-  if (context == nullptr) {
-    ReleaseSpinLock(d.side_lock[side]);
-    return false;
-  }
+  // The pool holds a context for every search thread, so the wait is for a slower one only.
+  DecodeBlock* context = nullptr;
+  while ((context = TakePooledDecodeBlock()) == nullptr) PauseCpu();
   InitDecodeBlock(context, BlockData(node));
   int fault = ReadCompressedBlock(header, block_in_part, context, file);
   ReleaseSpinLock(d.side_lock[side]);
@@ -348,6 +346,9 @@ std::int32_t ReadCachedTableByte(int id, int side, std::int64_t block, int offse
   }
   ReleaseSpinLock(bucket.bucket_lock);
   const std::int32_t node = TakeNodeForMiss();
+  // The unlink that took the node out of its chain is seen before any byte of the refill, so
+  // a hit that still reads the old chain finds the version changed.
+  std::atomic_thread_fence(std::memory_order_release);
   Node(node).table_id = static_cast<std::int16_t>(id);
   Node(node).table_side = static_cast<std::int8_t>(side);
   Node(node).referenced.store(0, std::memory_order_relaxed);
