@@ -7,15 +7,9 @@
 #include "board/position_setup.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
+#include "common/print.h"
 
 namespace tolvex {
-
-int WordToInteger(const char* word) {
-  const long value = std::strtol(word, nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
 
 void CopyBounded(char* destination, std::size_t size, const char* text) {
   if (size == 0) return;
@@ -37,6 +31,16 @@ void DropForeignEnPassant(SmpBlock* root) {
   if (RankOf(status.enpassant_square) == usable_rank) return;
   status.enpassant_square = 0;
   RederiveBoardState(&status);
+}
+
+bool SetGameMoveNumber(const char* word) {
+  // The game history file grows by 20 bytes a move number, and no game comes near this.
+  constexpr int MOVE_NUMBER_LIMIT = 10000;
+  const int number = WordToInteger(word);
+  if (number < 1 || number > MOVE_NUMBER_LIMIT) return false;
+  control_block->game_move_number = number;
+  EmitMessage(SHOW_GENERAL, "move number set to %d\n", number);
+  return true;
 }
 
 void RecountMovesToControl() {

@@ -4,11 +4,9 @@
 #include <cstddef>
 
 #include "common/smp_block.h"
+#include "common/words.h"
 
 namespace tolvex {
-
-// The decimal value of a word as strtol reads it, clamped to the int range (0 for no digits).
-int WordToInteger(const char* word);
 
 // Copies text into a buffer of size bytes, cut to fit and always terminated.
 void CopyBounded(char* destination, std::size_t size, const char* text);
@@ -19,6 +17,10 @@ void ClearPonderState();
 // After a pass: an en passant square the new side to move cannot use (it was made for the
 // other side) is dropped, and the position key with it.
 void DropForeignEnPassant(SmpBlock* root);
+
+// "mn": the game's move number becomes the word's value and says so, when it is from 1 to
+// the bound that keeps the game history file small; false, changing nothing, otherwise.
+bool SetGameMoveNumber(const char* word);
 
 // Moves left to the next time control from the current move number, as after a take-back.
 void RecountMovesToControl();

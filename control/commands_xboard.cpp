@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/control_block.h"
+#include "book/book_learning.h"
 #include "common/game_state.h"
 #include "common/print.h"
 #include "common/words.h"
@@ -48,7 +49,8 @@ int HandleXboard(SmpBlock*) {
   if (xboard_mode) return CMD_DONE;
   // The interface may interrupt the process to stop a search; the protocol lines do that.
   IgnoreInterruptSignal();
-  control_block->display_mask &= 0xf40;
+  control_block->display_mask &= SHOW_ALWAYS & ~(SHOW_TIME | SHOW_CHANGES | SHOW_VARIATION | SHOW_STATS |
+                                                 SHOW_EXTSTATS | SHOW_MOVES | SHOW_GENERAL);
   xboard_mode = 1;
   ansi_on = 0;
   WriteDirect("\n");
@@ -131,7 +133,7 @@ int HandleHint(SmpBlock*) {
 }
 
 int HandleIcs(SmpBlock*) {
-  control_block->display_mask &= 0xfdf;
+  control_block->display_mask &= SHOW_ALWAYS & ~SHOW_MOVES;
   ics_mode = 1;
   return CMD_DONE;
 }
@@ -179,7 +181,10 @@ int HandleResult(SmpBlock*) {
   if (std::strcmp(word, "1-0") != 0 && std::strcmp(word, "0-1") != 0 && std::strcmp(word, "1/2-1/2") != 0)
     return CMD_DONE;
   CopyBounded(tag_result, sizeof(tag_result), word);
-  // Result learning from the game comes with the book's learning code.
+  const int white_view = std::strcmp(word, "1-0") == 0   ? LEARN_RESULT_WIN
+                         : std::strcmp(word, "0-1") == 0 ? -LEARN_RESULT_WIN
+                                                         : 0;
+  LearnBook(white_view, 0, 1, LEARN_FROM_RESULT);
   return CMD_DONE;
 }
 

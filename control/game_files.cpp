@@ -8,10 +8,12 @@
 
 #include "board/position_setup.h"
 #include "book/book_files.h"
+#include "book/book_learning.h"
 #include "book/book_settings.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/print.h"
+#include "control/saved_game_settings.h"
 #include "search/transposition_table.h"
 
 namespace tolvex {
@@ -104,13 +106,17 @@ void StartFreshGame() {
   ControlBlock* control = control_block;
   SmpBlock* root = RootBlock();
   new_game_pending = 0;
-  // Book learning at the end of a game comes with the book's learning code.
+  if ((learning_flags & LEARN_BOOK) && control->moves_since_book != 0) {
+    const int white_view = control->engine_plays_white ? played_move_score : -played_move_score;
+    LearnBook(white_view, 0, 0, LEARN_AT_GAME_END);
+  }
   if (ics_mode) WriteDirect("*whisper Hello from Tolvex v%s !\n", version_text);
   if (xboard_mode)
     WriteDirect("tellicsnoalias set 1 Tolvex v%s (%d cpus)\n", version_text,
                 control->thread_count > 1 ? control->thread_count : 1);
   control->moves_since_book = 0;
   game_finished = 0;
+  ClearLearningRecord();
   ponder_move = 0;
   played_move_score = 0;
   previous_pv.pathl = 0;
@@ -130,14 +136,7 @@ void StartFreshGame() {
   control->draw_value[1] = 0;
   control->moves_to_control = control->control_moves;
   if (game_has_moves) OpenNextGameFiles();
-  book_width = saved_book_width;
-  kibitz_level = saved_kibitz_level;
-  ics_channel = saved_ics_channel;
-  resign_threshold = saved_resign_threshold;
-  resign_streak_needed = saved_resign_streak_needed;
-  draw_offer_count = saved_draw_offer_count;
-  draw_accept_enabled = saved_accept_draws;
-  learning_flags = saved_learning_flags;
+  RestoreSavedGameSettings();
   control->best_move_depth = 0;
   root->node_count = 0;
   root->cutoff_count = 0;

@@ -1,6 +1,5 @@
 #include "control/interpreter.h"
 
-#include <array>
 #include <cstring>
 
 #include "common/control_block.h"
@@ -50,7 +49,7 @@ constexpr Handler NA = HandleNotAvailable;
 
 // The order is part of the language: the first row that matches wins, which is what every
 // abbreviation means.
-constexpr std::array<KeywordRow, 128> keyword_rows = {{
+constexpr KeywordRow keyword_rows[] = {
     {".", P, RUN, HandleStatusRequest},
     {"accepted", P, RUN, HandleAccepted},
     {"adaptive", P, RUN, HandleAdaptive},
@@ -67,9 +66,9 @@ constexpr std::array<KeywordRow, 128> keyword_rows = {{
     {"white", W, REF, HandleWhite},
     {"black", W, REF, HandleBlack},
     {"bogus", P, RUN, HandleIgnoredWord},
-    {"bookw", W, RUN, NA},
-    {"book", W, WhileSearching::kRefusedBookCreation, NA},
-    {"create", Match::kCreateLine, REF, NA},
+    {"bookw", W, RUN, HandleBookWeights},
+    {"book", W, WhileSearching::kRefusedBookCreation, HandleBook},
+    {"create", Match::kCreateLine, REF, HandleBook},
     {"channel", P, RUN, HandleChannel},
     {"cache", P, REF, HandleCache},
     {"clock", P, RUN, HandleClock},
@@ -106,7 +105,7 @@ constexpr std::array<KeywordRow, 128> keyword_rows = {{
     {"input", P, REF, HandleInput},
     {"info", P, RUN, HandleInfo},
     {"kibitz", P, RUN, HandleKibitz},
-    {"learn", P, RUN, NA},
+    {"learn", P, RUN, HandleLearn},
     {"level", P, RUN, HandleLevel},
     {"list", P, RUN, HandleList},
     {"load", P, REF, NA},
@@ -179,7 +178,7 @@ constexpr std::array<KeywordRow, 128> keyword_rows = {{
     {"xboard", P, RUN, HandleXboard},
     {"winboard", P, RUN, HandleXboard},
     {"?", P, RUN, HandleMoveNowRequest},
-}};
+};
 
 // Re-entry is legitimate (set-up records its position, take-backs replay the game, command
 // files run their lines), but a chain of commands that keeps re-entering must not exhaust
