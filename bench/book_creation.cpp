@@ -37,19 +37,19 @@ int WriteRandomGame(std::FILE* pgn, std::mt19937& random, int game, int plies) {
   for (; played < plies; ++played) {
     MoveWord moves[MAX_MOVES_PER_POSITION], legal[MAX_MOVES_PER_POSITION];
     MoveWord* end = ListCaptureMoves(root, 1, wtm, moves);
-    end = ListQuietMoves(1, root, wtm, end);
+    end = ListQuietMoves(root, 1, wtm, end);
     int count = 0;
     for (MoveWord* m = moves; m < end; ++m) {
-      ApplyMove(*m, root, 1, wtm);
+      ApplyMove(root, *m, 1, wtm);
       if (!SideInCheck(root, wtm)) legal[count++] = *m;
-      RetractMove(*m, root, 1, wtm);
+      RetractMove(root, *m, 1, wtm);
     }
     if (count == 0) break;
     const MoveWord move = legal[random() % static_cast<unsigned>(count)];
     if (wtm) std::fprintf(pgn, "%d. ", played / 2 + 1);
     std::fprintf(pgn, "%s ", RenderMoveText(root, move, 1, wtm));
     if (played % 12 == 11) std::fprintf(pgn, "\n");
-    ApplyMove(move, root, 1, wtm);
+    ApplyMove(root, move, 1, wtm);
     root->ply_status[1] = root->ply_status[2];
     wtm = !wtm;
   }

@@ -142,7 +142,7 @@ void RecordMove(Parser& p, MoveWord move, int marks) {
   p.counts.moves_parsed += 1;
   SmpBlock* root = p.root;
   const std::uint64_t before = root->board_state.hash_key;
-  ApplyMove(move, root, REPLAY_PLY, p.mover);
+  ApplyMove(root, move, REPLAY_PLY, p.mover);
   root->ply_status[REPLAY_PLY] = root->ply_status[REPLAY_PLY + 1];
   const std::uint64_t key = ComposeBookKey(before, root->board_state.hash_key, p.mover);
   const int weight = std::clamp(pgn_play_weight, 0, MAX_PLAY_WEIGHT);
@@ -167,7 +167,7 @@ int SkipFaultyGame(Parser& p, const char* token) {
   EmitMessage(SHOW_ALWAYS, "ERROR!  move %d: %s is illegal (line %d)\n", p.move_number, token,
               FetchNextPgnItem(p.pgn, PGN_LINE_COUNT));
   FetchNextPgnItem(p.pgn, PGN_SKIP_LINE);
-  RenderBoardDiagram(stdout, p.root->board_state);
+  RenderBoardDiagram(DiagramTarget::kConsole, p.root->board_state);
   int item = FetchItem(p);
   while (item == PGN_MOVE_TOKEN) item = FetchItem(p);
   if (item == PGN_END_OF_FILE) EmitMessage(SHOW_ALWAYS, "end-of-file reached\n");

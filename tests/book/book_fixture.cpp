@@ -64,8 +64,8 @@ std::vector<std::uint64_t> LineKeys(const std::string& fen, const std::vector<st
   std::vector<std::uint64_t> keys;
   for (const std::string& text : moves) {
     keys.push_back(KeyOfMove(text.c_str(), wtm));
-    const MoveWord move = ParseMoveText(1, root, text.c_str(), wtm, 1, 0);
-    ApplyMove(move, root, 1, wtm);
+    const MoveWord move = ParseMoveText(root, 1, text.c_str(), wtm, SILENT_ILLEGAL, GENERATED_MOVES);
+    ApplyMove(root, move, 1, wtm);
     root->ply_status[1] = root->ply_status[2];
     wtm = !wtm;
   }
