@@ -38,20 +38,19 @@ struct MadeMove {
 
 bool KingInCheck(const SmpBlock* tree, int wtm) {
   const int king = wtm ? tree->board_state.white_king : tree->board_state.black_king;
-  return TestSquareUnderAttack(king, tree, !wtm) != 0;
+  return TestSquareUnderAttack(tree, king, !wtm) != 0;
 }
 
 // The best-scored legal move of the side at ply 1 by probing every reply position.
 ChosenMove ChooseBestMove(SmpBlock* tree, int wtm) {
   MoveWord moves[MAX_MOVES_PER_POSITION];
-  MoveWord* end = ListCaptureMoves(tree, 1, wtm, moves);
-  end = ListQuietMoves(1, tree, wtm, end);
+  MoveWord* const end = ListAllMoves(tree, 1, wtm, moves);
   ChosenMove best;
   int best_score = 0;
   for (MoveWord* m = moves; m < end; ++m) {
-    ApplyMove(*m, tree, 1, wtm);
+    ApplyMove(tree, *m, 1, wtm);
     if (KingInCheck(tree, wtm)) {
-      RetractMove(*m, tree, 1, wtm);
+      RetractMove(tree, *m, 1, wtm);
       continue;
     }
     ++best.legal;
@@ -71,7 +70,7 @@ ChosenMove ChooseBestMove(SmpBlock* tree, int wtm) {
     } else if (found && score == best_score) {
       best.unique = false;
     }
-    RetractMove(*m, tree, 1, wtm);
+    RetractMove(tree, *m, 1, wtm);
   }
   return best;
 }
@@ -121,7 +120,7 @@ void PrintTablebaseBestLine(SmpBlock* tree) {
     text += std::string(" ") + RenderMoveText(tree, best.move, 1, wtm);
     if (text.find('#') == std::string::npos && best.legal > 1 && best.unique) text += "!";
     made.push_back({best.move, wtm, tree->board_state.hash_key, tree->board_state.pawn_hash_key, tree->ply_status[1]});
-    ApplyMove(best.move, tree, 1, wtm);
+    ApplyMove(tree, best.move, 1, wtm);
     tree->ply_status[1] = tree->ply_status[2];
     if (!wtm) ++move_number;
     wtm = !wtm;
@@ -131,7 +130,7 @@ void PrintTablebaseBestLine(SmpBlock* tree) {
     tree->ply_status[1] = m->status;
     tree->hash_key_before[1] = m->key_before;
     tree->pawn_hash_key_before[1] = m->pawn_key_before;
-    RetractMove(m->move, tree, 1, m->wtm);
+    RetractMove(tree, m->move, 1, m->wtm);
   }
   if (made.empty()) return;
   WriteDirect("%s", WrapBestLine(text).c_str());

@@ -196,7 +196,7 @@ TEST_F(TablebaseProbeTest, SearchMatesInTheTablesNumberOfMoves) {
       depth_limit = 4;
       control_block->own_move_search = 1;
       CaptureStdout();
-      DriveIterativeDeepening(1, 1, 0);
+      DriveIterativeDeepening(1, SEARCH_FOR_MOVE, 0);
       GetCapturedStdout();
       control_block->own_move_search = 0;
       const MoveWord move = RootBlock()->pv_lines[0].path_moves[1];
