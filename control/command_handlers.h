@@ -69,6 +69,10 @@ int HandleEasy(SmpBlock* root);
 int HandleNoise(SmpBlock* root);
 int HandleTrace(SmpBlock* root);
 
+// Tablebase commands.
+int HandleEgtb(SmpBlock* root);
+int HandleCache(SmpBlock* root);
+
 // Tools.
 int HandlePerft(SmpBlock* root);
 int HandleBench(SmpBlock* root);
@@ -130,6 +134,10 @@ void ShowBookWeights();
 int HandleEvaluation(SmpBlock* root);
 int HandlePersonality(SmpBlock* root);
 int HandleInput(SmpBlock* root);
+
+// Tablebase commands.
+int HandleEgtb(SmpBlock* root);
+int HandleCache(SmpBlock* root);
 
 // Tools.
 int HandlePerft(SmpBlock* root);

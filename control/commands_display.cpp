@@ -18,7 +18,7 @@
 #include "search/iterative_deepening.h"
 #include "search/search_output.h"
 #include "search/transposition_table.h"
-#include "tablebase/tablebase_probe.h"
+#include "tablebase/block_cache.h"
 
 namespace tolvex {
 

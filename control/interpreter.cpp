@@ -29,7 +29,6 @@ enum class WhileSearching {
   kRefused,
   kRefusedConsoleForm,     // "time": the console form only
   kRefusedBookCreation,    // "book create"
-  kRefusedTablebaseSetUp,  // "egtb" unless it only sets the piece limit
   kStopsWithArgument,      // "smpmt", "mt"
 };
 
@@ -71,7 +70,7 @@ constexpr KeywordRow keyword_rows[] = {
     {"book", W, WhileSearching::kRefusedBookCreation, HandleBook},
     {"create", Match::kCreateLine, REF, HandleBook},
     {"channel", P, RUN, HandleChannel},
-    {"cache", P, REF, NA},
+    {"cache", P, REF, HandleCache},
     {"clock", P, RUN, HandleClock},
     {"computer", P, RUN, HandleComputer},
     {"display", P, RUN, HandleDisplay},
@@ -82,7 +81,7 @@ constexpr KeywordRow keyword_rows[] = {
     {"echo", P, RUN, HandleIgnored},
     {"title", P, RUN, HandleIgnored},
     {"edit", Match::kPrefixNotEd, REF, HandleEdit},
-    {"egtb", P, WhileSearching::kRefusedTablebaseSetUp, NA},
+    {"egtb", P, REF, HandleEgtb},
     {"end", P, RUN, HandleEnd},
     {"quit", P, RUN, HandleEnd},
     {"eot", P, RUN, HandleIgnored},
@@ -229,8 +228,6 @@ int VerdictWhileSearching(const KeywordRow& row) {
       return xboard_mode || ics_mode ? 0 : CMD_REFUSED;
     case WhileSearching::kRefusedBookCreation:
       return std::strcmp(command_words[1], "create") == 0 ? CMD_REFUSED : 0;
-    case WhileSearching::kRefusedTablebaseSetUp:
-      return command_word_count == 2 ? 0 : CMD_REFUSED;
     case WhileSearching::kStopsWithArgument:
       return command_word_count > 1 ? CMD_STOP_SEARCH : 0;
   }

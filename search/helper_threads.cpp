@@ -8,7 +8,7 @@
 #include "common/node_placement.h"
 #include "common/print.h"
 #include "search/parallel_split.h"
-#include "search/spin_lock.h"
+#include "common/spin_lock.h"
 
 namespace tolvex {
 

@@ -16,7 +16,7 @@
 #include "search/quiescence.h"
 #include "search/search_lines.h"
 #include "search/search_settings.h"
-#include "search/spin_lock.h"
+#include "common/spin_lock.h"
 #include "search/time_control.h"
 #include "search/transposition_table.h"
 #include "tablebase/tablebase_probe.h"

@@ -9,7 +9,7 @@
 #include "search/interior_search.h"
 #include "search/move_ordering.h"
 #include "search/root_search.h"
-#include "search/spin_lock.h"
+#include "common/spin_lock.h"
 #include "search/split_blocks.h"
 
 namespace tolvex {

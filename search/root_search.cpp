@@ -23,7 +23,7 @@
 #include "search/search_lines.h"
 #include "search/search_output.h"
 #include "search/search_settings.h"
-#include "search/spin_lock.h"
+#include "common/spin_lock.h"
 #include "search/time_control.h"
 #include "tablebase/tablebase_probe.h"
 

@@ -9,7 +9,7 @@
 #include "common/game_state.h"
 #include "common/print.h"
 #include "search/search_clock.h"
-#include "search/spin_lock.h"
+#include "common/spin_lock.h"
 
 namespace tolvex {
 

@@ -10,7 +10,7 @@ std::int32_t ListType(Bitboard set, PieceSquareList* list, int slot) {
   std::int32_t count = 0;
   while (set) {
     const int square = 63 - __builtin_clzll(set);
-    set ^= Bitboard{1} << square;
+    set ^= SquareSet(square);
     if (count < 3) (*list)[slot + count] = square;
     ++count;
   }

@@ -25,7 +25,8 @@ struct TablebaseDescriptor {
   char table_name[8];
   std::uint64_t entries[2];  // one more than the last legal index of each side
   // Run-time state of the files, filled by the registry and the cache.
-  char* part_path[2][TB_MAX_PARTS];
+  // Atomic so that a failing part can be dropped while other threads probe the side.
+  std::atomic<char*> part_path[2][TB_MAX_PARTS];
   std::atomic<std::int32_t> side_lock[2];
   std::FILE* part_file[2][TB_MAX_PARTS];
   CompressedFileHeader* part_header[2][TB_MAX_PARTS];

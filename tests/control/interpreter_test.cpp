@@ -104,7 +104,7 @@ TEST_F(Interpreter, CommandsThatNeedAnIdleEngineAreRefusedWhileSearching) {
   EXPECT_EQ(RunLine("mt"), CMD_DONE);
   EXPECT_EQ(RunLine("hard"), CMD_DONE);
   EXPECT_EQ(RunLine("book off"), CMD_DONE);
-  EXPECT_EQ(RunLine("egtb 4"), CMD_DONE);
+  EXPECT_EQ(RunLine("egtb 4"), CMD_REFUSED);  // even the piece limit waits for the search
   new_game_pending = 0;
   EXPECT_EQ(RunLine("new"), CMD_STOP_SEARCH);
   EXPECT_EQ(new_game_pending, 1);

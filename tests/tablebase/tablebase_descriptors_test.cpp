@@ -38,7 +38,7 @@ TEST(TablebaseDescriptors, IdsNamesAndFlags) {
     const std::size_t k = name.find('k', 1);
     const bool equal = name.substr(1, k - 1) == name.substr(k + 1);
     EXPECT_EQ((d.table_flags & TB_SHARED_FILE) != 0, equal && name != "kpkp") << name;
-    for (int side = 0; side < 2; ++side) EXPECT_EQ(d.part_path[side][0], nullptr);
+    for (int side = 0; side < 2; ++side) EXPECT_EQ(d.part_path[side][0].load(), nullptr);
   }
   EXPECT_EQ(counts[0], 19);
   EXPECT_EQ(counts[1], 64);

@@ -1,0 +1,142 @@
+// The "egtb" and "cache" commands and every fatal set-up message, through the built engine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../control/transcript_support.h"
+#include "block_file_writer.h"
+#include "retrograde_tables.h"
+#include "tablebase_test_support.h"
+
+namespace tolvex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string ENABLED = "EGTB access enabled\nusing tbpath=./TB\n";
+
+// The output after the banner's first prompt.
+std::string AfterBanner(const EngineRun& run) {
+  const std::string prompt = "White(1): ";
+  const std::size_t at = run.output.find(prompt);
+  return at == std::string::npos ? run.output : run.output.substr(at + prompt.size());
+}
+
+struct BadFile {
+  const char* what;
+  const char* name;
+  std::vector<std::uint8_t> (*bytes)();
+  const char* message;
+};
+
+std::vector<std::uint8_t> KqkBlocks(int log) {
+  BlockFileOptions options;
+  options.block_log = log;
+  return WriteBlockFile(PatternTable(2 * 8192 + 2893), options).bytes;
+}
+
+TEST(TablebaseCommandTranscript, DamagedFilesEndTheProcessWithTheirMessage) {
+  const BadFile cases[] = {
+      {"short plain file", "kqk.nbw", [] { return std::vector<std::uint8_t>(19277); },
+       "*** ./TB/kqk.nbw corrupted 25629 25629 19277\n"},
+      {"short compressed file", "kqk.nbw.emd", [] { return KqkBlocks(13); },
+       "*** ./TB/kqk.nbw.emd corrupted 25629 25629 19277\n"},
+      {"identification", "kqk_nbw.emd",
+       [] {
+         auto bytes = KqkBlocks(13);
+         bytes[0] = 'X';
+         return bytes;
+       },
+       "*** Unable to read ./TB/kqk_nbw.emd - read error\n"},
+      {"truncated header section", "kqk_nbb_emd",
+       [] {
+         auto bytes = KqkBlocks(13);
+         bytes.resize(90);
+         return bytes;
+       },
+       "*** Unable to read ./TB/kqk_nbb_emd - out of memory\n"},
+      {"checksum", "kqknbw.emd",
+       [] {
+         auto bytes = KqkBlocks(13);
+         bytes[85] ^= 1;
+         return bytes;
+       },
+       "*** Unable to read ./TB/kqknbw.emd - file broken\n"},
+      {"block size", "kqk.nbb.emd", [] { return KqkBlocks(12); }, "*** ./TB/kqk.nbb.emd: Unsupported block size 4096\n"},
+      {"split part", "krbkbn.0.nbw.emd", [] { return KqkBlocks(13); },
+       "*** ./TB/krbkbn.0.nbw.emd corrupted 2147483648 1349775104 19277\n"},
+  };
+  for (const BadFile& c : cases) {
+    TestDirectory directory;
+    fs::create_directory(directory.File("TB"));
+    WriteBytes(directory.File("TB/") + c.name, c.bytes());
+    const EngineRun run = RunEngine(directory, "egtb\nquit\n");
+    EXPECT_EQ(run.exit_code, 1) << c.what;
+    EXPECT_EQ(AfterBanner(run), ENABLED + c.message) << c.what;
+  }
+}
+
+TEST(TablebaseCommandTranscript, NoTablesLeaveAccessOff) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "egtb\negtb 4\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  // Access stays off, so the second "egtb" searches again.
+  EXPECT_EQ(AfterBanner(run), ENABLED + "0 piece tablebase files found\nWhite(1): " + ENABLED +
+                                  "0 piece tablebase files found\nWhite(1): ");
+}
+
+TEST(TablebaseCommandTranscript, CacheSizes) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "cache 8m\ncache 100k\ncache 99999999999\ncache x\nquit\n");
+  EXPECT_EQ(AfterBanner(run),
+            "EGTB cache memory =    8M bytes.\n"
+            "White(1): EGTB cache memory =  100K bytes.\n"
+            "White(1): ERROR:  unable to malloc specified cache size, using default\n"
+            "EGTB cache memory =    1M bytes.\n"
+            "White(1): ERROR:  unable to malloc specified cache size, using default\n"
+            "EGTB cache memory =    1M bytes.\n"
+            "White(1): ");
+}
+
+TEST(TablebaseCommandTranscript, CompressedTablesReportTheirMemory) {
+  TestDirectory directory;
+  fs::create_directory(directory.File("TB"));
+  SaveBlockFile(WriteBlockFile(PatternTable(25629)), directory.File("TB/kqk.nbw.emd"));
+  const EngineRun run = RunEngine(directory, "egtb\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  // One header and the pool of 64 decode blocks.
+  EXPECT_EQ(AfterBanner(run), ENABLED + "3 piece tablebase files found\n" +
+                                  "542kb of RAM used for TB indices and decompression tables\nWhite(1): ");
+}
+
+}  // namespace
+}  // namespace tolvex::testing
+
+namespace tolvex::testing {
+namespace {
+
+// Tables solved by retrograde analysis: the best line and the engine's own announcement
+// give the tables' distance to mate.
+TEST(TablebaseCommandTranscript, SolvedTablesGiveTheBestLineAndTheMateAnnouncement) {
+  TestDirectory directory;
+  fs::create_directory(directory.File("TB"));
+  SaveRetrogradeFiles(SolveKingPieceKing('q'), directory.File("TB"));
+  SaveRetrogradeFiles(SolveKingPieceKing('r'), directory.File("TB"));
+  // White: Ka1, Qb1; Black: Kd5.
+  const int moves = SolveKingPieceKing('q').distance[0][RetrogradeSlot(0, 35, 1)];
+  const EngineRun run = RunEngine(directory, "egtb\nsetboard 8/8/8/3k4/8/8/8/KQ6 w\negtb\nsd 6\ngo\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string out = AfterBanner(run);
+  ASSERT_EQ(moves, 9);
+  const std::string best_line =
+      "1. Qg6 Ke5! 2. Kb2! Kf4 3. Qf6+ Ke3 4. Qf5 Ke2 5. Qf4 Kd1 6. Qe5\n"
+      "Kd2 7. Qe4! Kd1 8. Kc3! Kc1 9. Qc2#\n";
+  EXPECT_EQ(out.substr(0, out.find("search depth")),
+            ENABLED + "3 piece tablebase files found\nWhite(1): White(1): " + best_line + "White(1): ");
+  EXPECT_NE(out.find("Mat09   1. Kb2 <EGTB>\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nmate in 9 moves.\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("EGTBprobes=4  hits=4"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace tolvex::testing
