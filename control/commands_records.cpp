@@ -82,8 +82,9 @@ std::string MoveText(long first_index, long last_index) {
   std::string line = first_index == 1 && first_index <= last_index ? "1... " : "";
   char record[RECORD_TEXT_SIZE];
   for (long index = first_index; index <= last_index; ++index) {
+    // A hole in the file (a move number set by hand) ends the moves that can be written.
+    if (!ReadGameRecord(index, record, sizeof(record))) break;
     if (index % 2 == 0) line += std::to_string(index / 2 + 1) + ". ";
-    if (!ReadGameRecord(index, record, sizeof(record))) std::snprintf(record, sizeof(record), "?");
     line += record;
     line += ' ';
     if (line.size() >= MOVE_LINE_BREAK) {

@@ -66,6 +66,14 @@ class Mutator {
   std::mt19937 random_;
 };
 
+// The fixture games, one after the other.
+std::string FixtureGames() {
+  std::string games;
+  for (const char* game : {"commented-game", "zero-castling-game", "black-first-endgame"})
+    games += ReadWholeFile(std::string(TOLVEX_FIXTURES) + "/pgn/" + game + ".pgn") + "\n";
+  return games;
+}
+
 void ExpectBoundedState(int result, const std::string& context) {
   ASSERT_TRUE(result >= PGN_END_OF_FILE && result <= PGN_COMMENT_WORD) << result << context;
   ASSERT_LT(std::strlen(pgn_line), sizeof(pgn_line)) << context;
@@ -81,9 +89,7 @@ void ExpectBoundedState(int result, const std::string& context) {
 TEST(PgnReaderFuzz, MutatedGameTextEndsEveryWalkWithinItsBuffers) {
   TestDirectory directory;
   command_tests::StartEngineInProcess(directory.path().string());
-  std::string games;
-  for (const char* game : {"commented-game", "zero-castling-game", "black-first-endgame"})
-    games += ReadWholeFile(std::string(TOLVEX_FIXTURES) + "/pgn/" + game + ".pgn") + "\n";
+  const std::string games = FixtureGames();
   ASSERT_FALSE(games.empty());
   const char* seed_text = std::getenv("TOLVEX_FUZZ_SEED");
   Mutator mutator(seed_text ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10)) : 20261227u);
@@ -116,9 +122,7 @@ TEST(PgnReaderFuzz, MutatedGameTextEndsEveryWalkWithinItsBuffers) {
 TEST(PgnReaderFuzz, MutatedGameFilesReadIntoASoundGame) {
   TestDirectory directory;
   command_tests::StartEngineInProcess(directory.path().string());
-  std::string games;
-  for (const char* game : {"commented-game", "zero-castling-game", "black-first-endgame"})
-    games += ReadWholeFile(std::string(TOLVEX_FIXTURES) + "/pgn/" + game + ".pgn") + "\n";
+  const std::string games = FixtureGames();
   Mutator mutator(20261228u);
   const std::string file = directory.File("mutated.pgn");
   const std::string saved = directory.File("saved.pgn");
