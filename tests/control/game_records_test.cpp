@@ -1,6 +1,7 @@
 // "savegame" on the interpreter, in states a transcript cannot reach at will.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "common/control_block.h"
@@ -20,6 +21,7 @@ class SaveGame : public testing::Test {
     command_tests::StartEngineInProcess(directory_.path().string());
     testing::internal::CaptureStdout();
     command_tests::RunLine("new");
+    std::snprintf(tag_result, TAG_SIZE, "*");
   }
   void TearDown() override { testing::internal::GetCapturedStdout(); }
   std::string Saved() {
@@ -52,6 +54,18 @@ TEST_F(SaveGame, StopsAtAHoleInTheGameRecords) {
   command_tests::RunLine("read " + directory_.File("moves.pgn"));
   command_tests::RunLine("mn 5");
   EXPECT_EQ(Saved(), "1. d4 d5 *\n");
+}
+
+// "read" takes one game: the next game's tags end it, and its tags stay the game's own.
+TEST_F(SaveGame, ReadOfSeveralGamesKeepsTheFirstWithItsTags) {
+  WriteWholeFile(directory_.File("games.pgn"),
+                 "[Event \"First\"]\n[White \"Ann\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n\n"
+                 "[Event \"Second\"]\n[White \"Bo\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n1. O-O *\n");
+  command_tests::RunLine("read " + directory_.File("games.pgn"));
+  EXPECT_STREQ(tag_event, "First");
+  EXPECT_STREQ(tag_white, "Ann");
+  EXPECT_STREQ(start_fen, "");
+  EXPECT_EQ(Saved(), "1. e4 e5 1-0\n");
 }
 
 }  // namespace
