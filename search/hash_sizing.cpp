@@ -53,6 +53,33 @@ void InstallPawnTable(PawnHashRecord* table, int bits) {
   pawn_hash_memory_bytes = std::uint64_t{pawn_record_count} * ENTRY_BYTES + 15;
 }
 
+// What differs between resizing the transposition table and the pawn table.
+template <typename Entry>
+struct TableKind {
+  std::int64_t minimum_bytes;
+  const char* too_small;
+  void (*install)(Entry*, int);
+  void (*clear)();
+  void (*report)();
+};
+
+template <typename Entry>
+void ResizeTable(std::int64_t bytes, const TableKind<Entry>& kind) {
+  if (SizeRefused(bytes, kind.minimum_bytes)) {
+    EmitMessage(SHOW_ALWAYS, "%s", kind.too_small);
+    return;
+  }
+  const int bits = IndexBitsFor(bytes);
+  Entry* table = AllocateEntries<Entry>(std::uint64_t{1} << bits);
+  if (table == nullptr) {
+    EmitMessage(SHOW_ALWAYS, "malloc() failed, not enough memory.\n");
+  } else {
+    kind.install(table, bits);
+    kind.clear();
+  }
+  kind.report();
+}
+
 }  // namespace
 
 std::int64_t ParseSizeWord(const char* word) {
@@ -80,35 +107,17 @@ void ReportPawnHashTableSize() {
 }
 
 void ResizeHashTable(std::int64_t bytes) {
-  if (SizeRefused(bytes, 49152)) {
-    EmitMessage(SHOW_ALWAYS, "ERROR.  Minimum hash table size is 48K bytes.\n");
-    return;
-  }
-  const int bits = IndexBitsFor(bytes);
-  HashBucket* table = AllocateEntries<HashBucket>(std::uint64_t{1} << bits);
-  if (table == nullptr) {
-    EmitMessage(SHOW_ALWAYS, "malloc() failed, not enough memory.\n");
-  } else {
-    InstallHashTable(table, bits);
-    StripHashScores(1);
-  }
-  ReportHashTableSize();
+  static constexpr TableKind<HashBucket> kind = {
+      49152, "ERROR.  Minimum hash table size is 48K bytes.\n", InstallHashTable, [] { StripHashScores(1); },
+      ReportHashTableSize};
+  ResizeTable(bytes, kind);
 }
 
 void ResizePawnHashTable(std::int64_t bytes) {
-  if (SizeRefused(bytes, 16384)) {
-    EmitMessage(SHOW_ALWAYS, "ERROR.  Minimum pawn hash table size is 16K bytes.\n");
-    return;
-  }
-  const int bits = IndexBitsFor(bytes);
-  PawnHashRecord* table = AllocateEntries<PawnHashRecord>(std::uint64_t{1} << bits);
-  if (table == nullptr) {
-    EmitMessage(SHOW_ALWAYS, "malloc() failed, not enough memory.\n");
-  } else {
-    InstallPawnTable(table, bits);
-    ResetPawnHashRecords();
-  }
-  ReportPawnHashTableSize();
+  static constexpr TableKind<PawnHashRecord> kind = {
+      16384, "ERROR.  Minimum pawn hash table size is 16K bytes.\n", InstallPawnTable, ResetPawnHashRecords,
+      ReportPawnHashTableSize};
+  ResizeTable(bytes, kind);
 }
 
 void AllocateHashTablesAtStartup() {
