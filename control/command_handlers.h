@@ -84,6 +84,10 @@ int HandleMoveNowRequest(SmpBlock* root);
 int HandleIgnoredWord(SmpBlock* root);
 int HandleVariant(SmpBlock* root);
 int HandleBookMoves(SmpBlock* root);
+// The book commands.
+int HandleBook(SmpBlock* root);
+int HandleBookWeights(SmpBlock* root);
+int HandleLearn(SmpBlock* root);
 int HandleHint(SmpBlock* root);
 int HandleIcs(SmpBlock* root);
 int HandlePost(SmpBlock* root);
