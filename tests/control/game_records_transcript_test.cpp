@@ -22,12 +22,6 @@ std::string MaskDate(const std::string& text) {
   return std::regex_replace(text, date, "[Date \"<today>\"]");
 }
 
-// The output from the prompt before the first command on.
-std::string Transcript(const EngineRun& run) {
-  const auto at = run.output.find("White(1): ");
-  return at == std::string::npos ? run.output : run.output.substr(at);
-}
-
 // Everything pgn-extract says when it checks the file: nothing for a sound file.
 std::string PgnExtractComplaints(const std::string& file) {
   const std::string command = ShellQuote(kPgnExtract) + " -r -s " + ShellQuote(file) + " 2>&1";
@@ -67,7 +61,7 @@ TEST(GameRecordsTranscript, ReadPlaysTheFileEightMovesALineAndLeavesItsLastPosit
       "h3 Na5 Bc2 c5 d4 Qc7 Nbd2 cxd4 cxd4 Nc6 Nb3 a5 Be3 a4 Nbd2 Bd7 \n"
       "Rc1 Qb7 Qe2 Rfe8 Bd3 exd4 Nxd4 Nxd4 Bxd4 Rac8 Rxc8 Rxc8 Bxb5 Bxb5 Qxb5 Qxe4 \n"
       "Nxe4 Nxe4 NOTICE: 35 moves to next time control\n\n";
-  const std::string transcript = Transcript(run);
+  const std::string transcript = FromFirstPrompt(run.output);
   EXPECT_EQ(transcript.substr(0, expected.size()), expected);
   EXPECT_NE(transcript.find(" 25  Nxe4        Nxe4      \n"), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("White(26): setboard 2r3k1/4bppp/3p4/1Q6/p2Bn3/7P/PP3PP1/4R1K1 w -\n"),
@@ -78,7 +72,7 @@ TEST(GameRecordsTranscript, ReadPlaysTheFileEightMovesALineAndLeavesItsLastPosit
 TEST(GameRecordsTranscript, ReadAtTheConsolePromptsForEveryMoveUntilExit) {
   TestDirectory directory;
   const EngineRun run = RunEngine(directory, "read\ne4 e5\nNf3 Kd4\nexit\nsavegame\nquit\n");
-  EXPECT_EQ(MaskDate(Transcript(run)),
+  EXPECT_EQ(MaskDate(FromFirstPrompt(run.output)),
             "White(1): type \"exit\" to terminate.\n"
             "read.White(1): read.Black(1): read.White(2): read.Black(2): illegal move.\n"
             "read.Black(2): NOTICE: 59 moves to next time control\n"
@@ -102,7 +96,7 @@ TEST(GameRecordsTranscript, SavegameOfAGameBegunByBlackStartsWithThePass) {
 TEST(GameRecordsTranscript, SavegameToAFileThatCannotBeOpenedSaysSo) {
   TestDirectory directory;
   const EngineRun run = RunEngine(directory, "savegame no/such/dir/game.pgn\nquit\n");
-  EXPECT_EQ(Transcript(run), "White(1): unable to open no/such/dir/game.pgn for write.\nWhite(1): ");
+  EXPECT_EQ(FromFirstPrompt(run.output), "White(1): unable to open no/such/dir/game.pgn for write.\nWhite(1): ");
 }
 
 TEST(GameRecordsTranscript, PgnSetsTagsByTheirOwnRulesAndTagsShowsThem) {
@@ -110,7 +104,7 @@ TEST(GameRecordsTranscript, PgnSetsTagsByTheirOwnRulesAndTagsShowsThem) {
   const EngineRun run = RunEngine(
       directory,
       "pgn White Ada Brook\npgn Round 7 8\npgn Event\npgn Annotator Someone\npgn WhiteElo 1850\ntags\nquit\n");
-  EXPECT_EQ(MaskDate(Transcript(run)),
+  EXPECT_EQ(MaskDate(FromFirstPrompt(run.output)),
             "White(1): White(1): White(1): usage:  pgn <tag> <value>\nWhite(1): White(1): White(1): "
             "[Event \"?\"]\n[Site \"?\"]\n[Date \"<today>\"]\n[Round \"7\"]\n[White \"Ada Brook \"]\n"
             "[WhiteElo \"1850\"]\n[Black \"Tolvex 21.6 RV\"]\n[BlackElo \"\"]\n[Result \"*\"]\nWhite(1): ");
@@ -119,7 +113,7 @@ TEST(GameRecordsTranscript, PgnSetsTagsByTheirOwnRulesAndTagsShowsThem) {
 TEST(GameRecordsTranscript, ReadAndLoadReportFilesThatCannotBeOpened) {
   TestDirectory directory;
   const EngineRun run = RunEngine(directory, "read missing.pgn\nload missing.txt x\nload\nquit\n");
-  EXPECT_EQ(Transcript(run),
+  EXPECT_EQ(FromFirstPrompt(run.output),
             "White(1): file missing.pgn does not exist.\nWhite(1): file does not exist.\n"
             "White(1): usage:  input <filename> title\nWhite(1): ");
 }
@@ -132,7 +126,7 @@ TEST(GameRecordsTranscript, LoadSetsUpThePositionAfterTheNamedTitleOnly) {
                  "title queen ending\nnotes\nsetboard 4k3/8/8/8/8/8/Q7/4K3 b\n");
   const EngineRun run =
       RunEngine(directory, "load studies.txt queen\nsavepos\nload studies.txt pawn\nsavepos\nquit\n");
-  EXPECT_EQ(Transcript(run),
+  EXPECT_EQ(FromFirstPrompt(run.output),
             "White(1): Black(1): setboard 4k3/8/8/8/8/8/Q7/4K3 b -\nFEN save complete.\n"
             "Black(1): Black(1): setboard 4k3/8/8/8/8/8/Q7/4K3 b -\nFEN save complete.\nBlack(1): ");
 }
@@ -140,7 +134,7 @@ TEST(GameRecordsTranscript, LoadSetsUpThePositionAfterTheNamedTitleOnly) {
 TEST(GameRecordsTranscript, LogShowsItsLastLinesAndNumbersOnlyBeforeStartUp) {
   TestDirectory directory;
   const EngineRun run = RunEngine(directory, "new\nlog +3 tail.txt\nlog -5\nlog 7\nlog\nlog +2\nquit\n");
-  EXPECT_EQ(Transcript(run),
+  EXPECT_EQ(FromFirstPrompt(run.output),
             "White(1): White(1): White(1): White(1): White(1): usage:  log on|off|n [filename]\n"
             "White(1): White(1): log\nWhite(1): log +2\nWhite(1): ");
   EXPECT_EQ(ReadWholeFile(directory.File("tail.txt")),
@@ -155,7 +149,7 @@ TEST(GameRecordsTranscript, LogOnKeepsTheGameAndLogOffDeletesOnlyItsOwnLog) {
   WriteWholeFile(directory.File("log.001"), "someone else's log\n");
   const EngineRun run =
       RunEngine(directory, "reada\ne4 e5 Nf3\nexit\nlog on\nhistory\nundo\nhistory\nlog off\nquit\n");
-  const std::string transcript = Transcript(run);
+  const std::string transcript = FromFirstPrompt(run.output);
   EXPECT_NE(transcript.find("    white       black\n  1  e4          e5        \n  2  Nf3         ...\n"),
             std::string::npos)
       << transcript;
@@ -180,7 +174,7 @@ class HelpTranscript : public testing::Test {
 
 TEST_F(HelpTranscript, KnownTopicShowsItsTextAndUnknownTopicIsRegretted) {
   const EngineRun run = RunEngine(directory_, "help savegame\nhelp nosuchthing\nquit\n");
-  EXPECT_EQ(Transcript(run),
+  EXPECT_EQ(FromFirstPrompt(run.output),
             "White(1): savegame [file]: the game as PGN, to <file> or to the screen.\n"
             "White(1): Sorry, no help available for \"nosuchthing\"\nWhite(1): ");
 }
@@ -194,7 +188,7 @@ TEST_F(HelpTranscript, GeneralHelpPausesAfterTwentyThreeLines) {
   first_page = help.substr(0, at);
   const std::string rest = help.substr(at, help.find("<end>\n") - at);
   // The line that answers the pause is used up: it is neither a move nor a command.
-  EXPECT_EQ(Transcript(run), "White(1): " + first_page + "<return> for more..." + rest + "White(1): ");
+  EXPECT_EQ(FromFirstPrompt(run.output), "White(1): " + first_page + "<return> for more..." + rest + "White(1): ");
 }
 
 // The first topic line that holds a command's keyword must be that command's own, since
@@ -237,7 +231,7 @@ TEST(HelpFile, EveryCommandOfTheInterpreterFindsItsOwnTopic) {
 TEST(HelpWithoutItsFile, SaysHelpIsUnavailable) {
   TestDirectory directory;
   const EngineRun run = RunEngine(directory, "help\nquit\n");
-  EXPECT_EQ(Transcript(run), "White(1): ERROR.  Unable to open \"tolvex.hlp\" -- help unavailable\nWhite(1): ");
+  EXPECT_EQ(FromFirstPrompt(run.output), "White(1): ERROR.  Unable to open \"tolvex.hlp\" -- help unavailable\nWhite(1): ");
 }
 
 }  // namespace
