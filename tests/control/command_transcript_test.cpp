@@ -8,22 +8,6 @@
 namespace tolvex {
 namespace {
 
-std::string Transcript(const std::string& input) {
-  TestDirectory directory;
-  const EngineRun run = RunEngine(directory, input);
-  EXPECT_EQ(run.exit_code, 0) << run.output;
-  return FromFirstPrompt(run.output);
-}
-
-// A game in which the engine answers every typed move at once (one ply deep, so its reply
-// is the first move in its order); its thinking is left out.
-std::string GameTranscript(const std::string& input) {
-  TestDirectory directory;
-  const EngineRun run = RunEngine(directory, QUICK_REPLIES + input);
-  EXPECT_EQ(run.exit_code, 0) << run.output;
-  return GameFromFirstPrompt(run);
-}
-
 TEST(PerftCommand, CountsTheStartPositionAndPrintsBothUsageLines) {
   EXPECT_EQ(Transcript("perft 1\nperft 2\nperft 3\nperft 4\nperft\nperft 0\nperft -3\nperft 65\n"),
             "White(1): total moves=20  time=<t>\n"
@@ -227,7 +211,7 @@ TEST(Commands, UnbuiltKeywordsAnswerAndWordsThatAreNoCommandsAreMoves) {
             "White(1): Illegal move: bo\n"            // "bogus" is a word only xboard sends
             "White(1): ERROR -- this must be used on command line only\n"  // "boo" is "bookpath"
             "usage:  bookpath|perspath|logpath|tbpath <path>\n"
-            "White(1): command not available yet\n"
+            "White(1): usage:  <binfile> create <pgn-filename> maxply [minplay] [win/lose %]\n"
             "White(1): "  // "t" is "title", which does nothing
             "White(1): usage:  whisper <level>\n"
             "White(1): Illegal move: fla\n"
@@ -292,7 +276,7 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
       {"whi", "usage:  whisper <level>\n"},
       {"whit", ""},
       {"book", "usage:  book [option] [filename] [maxply] [minplay]\n"},
-      {"anything create", kNotYet},
+      {"anything create", "usage:  <binfile> create <pgn-filename> maxply [minplay] [win/lose %]\n"},
       {"hashp", "pawn hash table memory = 1536K bytes.\n"},
       {"reada nofile", "file nofile does not exist.\n"},     {"mn", "usage:  mn <number>\n"},
       {"wi", "usage:  wild <value>\n"},             {"sea", "usage:  search <move>\n"},

@@ -112,7 +112,7 @@ TEST(TakeInputLine, ExitClosesOnlyTheInnermostFile) {
 
 TEST(PushCommandStream, NestsAtMostSixteenDeep) {
   EnsureControlBlock();
-  control_block->display_mask = 0xcff;
+  control_block->display_mask = SHOW_DEFAULT;
   for (int depth = 1; depth <= COMMAND_FILE_DEPTH; ++depth) {
     ASSERT_EQ(PushCommandStream(FileHolding("line " + std::to_string(depth) + "\n"), 0), 1) << depth;
   }
