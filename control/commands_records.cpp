@@ -153,7 +153,7 @@ void PlayReadMove(SmpBlock* root, MoveWord move, bool from_file) {
     if (!game_wtm && control.game_move_number % MOVES_PER_READ_LINE == 0) WriteDirect("\n");
   }
   WriteGameRecord(GameRecordIndex(control.game_move_number, game_wtm), text);
-  CommitGameMove(game_wtm, root, move);
+  CommitGameMove(root, game_wtm, move);
   game_has_moves = 1;
   game_wtm = 1 - game_wtm;
   if (game_wtm) control.game_move_number += 1;

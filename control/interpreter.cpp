@@ -1,6 +1,7 @@
 #include "control/interpreter.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "common/control_block.h"
 #include "common/game_state.h"
@@ -264,8 +265,8 @@ int SearchIsRunning() {
 int InterpreterDepth() { return interpreter_depth; }
 
 const char* CommandKeywordAt(int index) {
-  if (index < 0 || index >= static_cast<int>(keyword_rows.size())) return nullptr;
-  return keyword_rows[static_cast<std::size_t>(index)].keyword;
+  if (index < 0 || index >= static_cast<int>(std::size(keyword_rows))) return nullptr;
+  return keyword_rows[index].keyword;
 }
 
 const char* MatchCommandKeyword(const char* word0, const char* word1) {
