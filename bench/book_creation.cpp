@@ -36,8 +36,7 @@ int WriteRandomGame(std::FILE* pgn, std::mt19937& random, int game, int plies) {
   int wtm = 1, played = 0;
   for (; played < plies; ++played) {
     MoveWord moves[MAX_MOVES_PER_POSITION], legal[MAX_MOVES_PER_POSITION];
-    MoveWord* end = ListCaptureMoves(root, 1, wtm, moves);
-    end = ListQuietMoves(root, 1, wtm, end);
+    MoveWord* const end = ListAllMoves(root, 1, wtm, moves);
     int count = 0;
     for (MoveWord* m = moves; m < end; ++m) {
       ApplyMove(root, *m, 1, wtm);

@@ -511,8 +511,7 @@ MoveWord FindMostPlayedBookMove(SmpBlock* block, int side) {
   if (probe == ClusterProbe::kCorrupt) DisableCorruptBook(book_bin_stream);
   if (probe != ClusterProbe::kFound || cluster.count == 0) return 0;
   MoveWord* const first = block->move_store + MAX_MOVES_PER_POSITION * REPLY_PLY;
-  MoveWord* last = ListCaptureMoves(block, REPLY_PLY, side, first);
-  last = ListQuietMoves(block, REPLY_PLY, side, last);
+  MoveWord* const last = ListAllMoves(block, REPLY_PLY, side, first);
   MoveWord best = 0;
   int best_count = -1;
   for (MoveWord* move = first; move < last; ++move) {
