@@ -72,6 +72,9 @@ int HandleTrace(SmpBlock* root);
 // Tools.
 int HandlePerft(SmpBlock* root);
 int HandleBench(SmpBlock* root);
+int HandleAnnotate(SmpBlock* root);
+int HandleAnnotateHtml(SmpBlock* root);
+int HandleAnnotateLatex(SmpBlock* root);
 
 // xboard and chess-server protocol commands.
 int HandleXboard(SmpBlock* root);
