@@ -139,6 +139,16 @@ int HandleInput(SmpBlock* root);
 int HandleEgtb(SmpBlock* root);
 int HandleCache(SmpBlock* root);
 
+// Game records, the log and help files, and the directories.
+int HandleSaveGame(SmpBlock* root);
+int HandleTags(SmpBlock* root);
+int HandlePgnTag(SmpBlock* root);
+int HandleRead(SmpBlock* root);  // "read" and "reada"
+int HandleLoad(SmpBlock* root);
+int HandleLog(SmpBlock* root);
+int HandleHelp(SmpBlock* root);
+int HandleDirectory(SmpBlock* root);  // "bookpath", "perspath", "logpath", "tbpath"
+
 // Tools.
 int HandlePerft(SmpBlock* root);
 int HandleTest(SmpBlock* root);

@@ -1,6 +1,7 @@
 #include "control/interpreter.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "common/control_block.h"
 #include "common/game_state.h"
@@ -99,7 +100,7 @@ constexpr KeywordRow keyword_rows[] = {
     {"hard", P, RUN, HandleHard},
     {"hash", P, REF, HandleHash},
     {"hashp", P, REF, HandlePawnHash},
-    {"help", P, RUN, NA},
+    {"help", P, RUN, HandleHelp},
     {"hint", W, RUN, HandleHint},
     {"ics", P, RUN, HandleIcs},
     {"input", P, REF, HandleInput},
@@ -108,8 +109,8 @@ constexpr KeywordRow keyword_rows[] = {
     {"learn", P, RUN, HandleLearn},
     {"level", P, RUN, HandleLevel},
     {"list", P, RUN, HandleList},
-    {"load", P, REF, NA},
-    {"log", P, RUN, NA},
+    {"load", P, REF, HandleLoad},
+    {"log", P, RUN, HandleLog},
     {"smpgroup", P, RUN, HandleSmpGroup},
     {"smpmin", P, RUN, HandleSmpMin},
     {"smpmt", P, WhileSearching::kStopsWithArgument, HandleThreads},
@@ -123,14 +124,14 @@ constexpr KeywordRow keyword_rows[] = {
     {"operator", P, RUN, HandleOperator},
     {"otime", P, RUN, HandleOtime},
     {"output", P, RUN, HandleOutput},
-    {"logpath", P, RUN, NA},
-    {"perspath", P, RUN, NA},
-    {"bookpath", P, RUN, NA},
-    {"tbpath", P, RUN, NA},
+    {"logpath", P, RUN, HandleDirectory},
+    {"perspath", P, RUN, HandleDirectory},
+    {"bookpath", P, RUN, HandleDirectory},
+    {"tbpath", P, RUN, HandleDirectory},
     {"perf", P, REF, NA},
     {"perft", P, REF, HandlePerft},
     {"personality", P, RUN, HandlePersonality},
-    {"pgn", P, RUN, NA},
+    {"pgn", P, RUN, HandlePgnTag},
     {"ping", W, RUN, HandlePing},
     {"playother", W, RUN, HandlePlayOther},
     {"ponder", P, REF, HandlePonder},
@@ -142,12 +143,12 @@ constexpr KeywordRow keyword_rows[] = {
     {"reduce", P, RUN, HandleReduce},
     {"remove", W, REF, HandleRemove},
     {"reset", P, REF, HandleReset},
-    {"read", P, REF, NA},
-    {"reada", P, REF, NA},
+    {"read", P, REF, HandleRead},
+    {"reada", P, REF, HandleRead},
     {"rejected", P, RUN, HandleRejected},
     {"resign", P, RUN, HandleResign},
     {"result", P, RUN, HandleResult},
-    {"savegame", P, RUN, NA},
+    {"savegame", P, RUN, HandleSaveGame},
     {"savepos", P, REF, HandleSavePosition},
     {"search", P, REF, HandleSearch},
     {"selective", P, RUN, HandleSelective},
@@ -162,7 +163,7 @@ constexpr KeywordRow keyword_rows[] = {
     {"st", W, RUN, HandleSearchTime},
     {"surplus", P, RUN, HandleSurplus},
     {"swindle", P, RUN, HandleSwindle},
-    {"tags", P, RUN, NA},
+    {"tags", P, RUN, HandleTags},
     {"test", P, REF, HandleTest},
     {"time", P, WhileSearching::kRefusedConsoleForm, HandleTime},
     {"timebook", P, RUN, HandleTimebook},
@@ -259,6 +260,11 @@ int SearchIsRunning() {
 }
 
 int InterpreterDepth() { return interpreter_depth; }
+
+const char* CommandKeywordAt(int index) {
+  if (index < 0 || index >= static_cast<int>(std::size(keyword_rows))) return nullptr;
+  return keyword_rows[index].keyword;
+}
 
 const char* MatchCommandKeyword(const char* word0, const char* word1) {
   const KeywordRow* row = FindRow(word0, word1);

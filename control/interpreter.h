@@ -25,6 +25,9 @@ int RunCommandLine(SmpBlock* root, const char* line);
 // nullptr for no command.
 const char* MatchCommandKeyword(const char* word0, const char* word1);
 
+// The keyword of row index of the table, in its order; nullptr past the last row.
+const char* CommandKeywordAt(int index);
+
 // How many InterpretCommand calls are active right now (0 between lines).
 int InterpreterDepth();
 

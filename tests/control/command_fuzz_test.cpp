@@ -52,8 +52,14 @@ bool Skipped(const std::string& line) {
   // Analysis runs until input stops it, and a console on a pipe is never polled.
   if (keyword == "analyze") return true;
   if (keyword == "perft") return std::atoi(argument.c_str()) > 3;
+  // Reading a game or paging help at the console waits for standard input.
+  if ((keyword == "read" || keyword == "reada") && argument.empty()) return true;
+  if (keyword == "help") return true;
+  // Directories move files the lines name out of the run's directory.
+  for (const char* directory : {"bookpath", "perspath", "logpath", "tbpath"})
+    if (keyword == directory) return true;
   // Files these write must stay in the run's directory.
-  return (keyword == "savepos" || keyword == "personality") &&
+  return (keyword == "savepos" || keyword == "personality" || keyword == "savegame" || keyword == "log") &&
          (line.find('/') != std::string::npos || line.find("..") != std::string::npos);
 }
 

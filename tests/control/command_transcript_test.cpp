@@ -209,7 +209,8 @@ TEST(Commands, UnbuiltKeywordsAnswerAndWordsThatAreNoCommandsAreMoves) {
   EXPECT_EQ(Transcript("a\nbo\nboo\nzz create\nt\nwhi\nfla\npos\nhin\nund\ned\nmn\nmn 12\nmn 0\n"),
             "White(1): "                               // a: "accepted", silent
             "White(1): Illegal move: bo\n"            // "bogus" is a word only xboard sends
-            "White(1): command not available yet\n"
+            "White(1): ERROR -- this must be used on command line only\n"  // "boo" is "bookpath"
+            "usage:  bookpath|perspath|logpath|tbpath <path>\n"
             "White(1): usage:  <binfile> create <pgn-filename> maxply [minplay] [win/lose %]\n"
             "White(1): "  // "t" is "title", which does nothing
             "White(1): usage:  whisper <level>\n"
@@ -257,11 +258,11 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
       {"lev", "usage:  level <nmoves> <stime> <inc>\n"},
       {"mt", "usage:  smpmt=<threads>\n"},
       {"n", "usage:  name <name>\n"},
-      {"p", kNotYet},
-      {"pe", kNotYet},
+      {"p", "usage:  bookpath|perspath|logpath|tbpath <path>\n"},
+      {"pe", "usage:  bookpath|perspath|logpath|tbpath <path>\n"},
       {"perf", kNotYet},
       {"perft", "usage:  perftest <depth>\n"},
-      {"boo", kNotYet},
+      {"boo", "ERROR -- this must be used on command line only\nusage:  bookpath|perspath|logpath|tbpath <path>\n"},
       {"r", "Illegal move: r\n"},
       {"re", "usage:  reduce option value\ncurrent values are:\nreduce mindepth 1.0\nreduce value    1.0\n"},
       {"res", "usage:  reset <movenumber>\n"},
@@ -277,7 +278,7 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
       {"book", "usage:  book [option] [filename] [maxply] [minplay]\n"},
       {"anything create", "usage:  <binfile> create <pgn-filename> maxply [minplay] [win/lose %]\n"},
       {"hashp", "pawn hash table memory = 1536K bytes.\n"},
-      {"reada", kNotYet},     {"mn", "usage:  mn <number>\n"},
+      {"reada nofile", "file nofile does not exist.\n"},     {"mn", "usage:  mn <number>\n"},
       {"wi", "usage:  wild <value>\n"},             {"sea", "usage:  search <move>\n"},
       {"ed", "Illegal move: ed\n"},                 {"fla", "Illegal move: fla\n"},
       {"pos", "Illegal move: pos\n"},               {"hin", "Illegal move: hin\n"},

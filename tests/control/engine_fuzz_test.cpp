@@ -43,8 +43,13 @@ bool Unsafe(std::string line) {
   if (keyword == "analyze") return true;
   if (keyword == "xboard" || keyword == "winboard" || keyword == "ics") return true;
   if (keyword == "perft") return std::atoi(argument.c_str()) > 3;
+  // Reading a game at the console would take the following lines as its moves.
+  if ((keyword == "read" || keyword == "reada") && argument.empty()) return true;
+  // Directories move the files the lines name out of the run's directory.
+  for (const char* directory : {"bookpath", "perspath", "logpath", "tbpath"})
+    if (keyword == directory) return true;
   // Files these write must stay in the run's directory.
-  return (keyword == "savepos" || keyword == "personality") &&
+  return (keyword == "savepos" || keyword == "personality" || keyword == "savegame" || keyword == "log") &&
          (line.find('/') != std::string::npos || line.find("..") != std::string::npos);
 }
 

@@ -41,20 +41,20 @@ TEST(StartupTranscript, UnknownCommandLineWords) {
 }
 
 // Directory commands and "log" run before the files are opened, "log" once more afterwards;
-// a word that only names a path or a log file runs once, after start-up. The directory and
-// log commands themselves are not built yet and say so.
+// a word that only names a path or a log file runs once, after start-up.
 TEST(StartupTranscript, PathAndLogWordsRunBeforeStartup) {
   TestDirectory directory;
-  const EngineRun run = RunEngine(directory, "quit\n", {"savegame x.log", "logpath=/tmp", "log 5", "zzzpath"});
+  std::filesystem::create_directory(directory.path() / "logs");
+  const EngineRun run = RunEngine(directory, "quit\n",
+                                  {"savegame x.log", "logpath=" + directory.File("logs"), "log 5", "zzzpath"});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(Transcript(run), NumaLines() +
-                                 "command not available yet\n"   // logpath=/tmp
-                                 "command not available yet\n" +  // log 5
-                                 NO_BOOK_LINES +
-                                 "command not available yet\n"  // savegame x.log
-                                 "command not available yet\n"  // log 5
-                                 "ERROR \"zzzpath\" is unknown command-line option\n" +
-                                 BANNER + "White(1): ");
+  // The log number and directory were set before the first files were opened; the second
+  // "log 5" changes nothing.
+  EXPECT_EQ(Transcript(run), NumaLines() + NO_BOOK_LINES + "PGN save complete.\n" +
+                                 "ERROR \"zzzpath\" is unknown command-line option\n" + BANNER + "White(1): ");
+  EXPECT_TRUE(std::filesystem::exists(directory.File("logs/log.005")));
+  EXPECT_TRUE(std::filesystem::exists(directory.File("logs/game.005")));
+  EXPECT_NE(ReadWholeFile(directory.File("x.log")).find("[Result \"*\"]\n\n*\n"), std::string::npos);
 }
 
 TEST(StartupTranscript, XboardEnvironmentAnnouncesFeaturesFirst) {
@@ -83,13 +83,14 @@ TEST(StartupTranscript, XboardFirstArgumentAnnouncesFeaturesAndRunsAsACommand) {
 TEST(StartupTranscript, RcFileRunsInTwoPasses) {
   TestDirectory directory;
   std::filesystem::create_directory(directory.path() / "rc");
-  // The "logpath" line runs before the files are opened although it stands last (the
-  // command itself is not built yet); the other lines run afterwards, the unknown one is
-  // reported, and "exit" ends the file.
+  std::filesystem::create_directory(directory.path() / "logs");
+  // The "logpath" line runs before the files are opened although it stands last; the other
+  // lines run afterwards, the unknown one is reported, and "exit" ends the file.
   WriteWholeFile(directory.File("rc/tolvex.rc"), "zzz\nmn 5\nexit\nmn 9\nlogpath " + directory.File("logs") + "\n");
   const EngineRun run = RunEngine(directory, "quit\n", {}, {{"TOLVEX_RC_PATH", directory.File("rc")}});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(Transcript(run), NumaLines() + "command not available yet\n" + NO_BOOK_LINES +
+  EXPECT_TRUE(std::filesystem::exists(directory.File("logs/log.001")));
+  EXPECT_EQ(Transcript(run), NumaLines() + NO_BOOK_LINES +
                                  "ERROR \"zzz\" is unknown rc-file option\n"
                                  "move number set to 5\n"
                                  "\n" +

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "board/attacks.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "tests/control/engine_fixture.h"
@@ -65,6 +66,14 @@ class Mutator {
   std::mt19937 random_;
 };
 
+// The fixture games, one after the other.
+std::string FixtureGames() {
+  std::string games;
+  for (const char* game : {"commented-game", "zero-castling-game", "black-first-endgame"})
+    games += ReadWholeFile(std::string(TOLVEX_FIXTURES) + "/pgn/" + game + ".pgn") + "\n";
+  return games;
+}
+
 void ExpectBoundedState(int result, const std::string& context) {
   ASSERT_TRUE(result >= PGN_END_OF_FILE && result <= PGN_COMMENT_WORD) << result << context;
   ASSERT_LT(std::strlen(pgn_line), sizeof(pgn_line)) << context;
@@ -80,7 +89,7 @@ void ExpectBoundedState(int result, const std::string& context) {
 TEST(PgnReaderFuzz, MutatedGameTextEndsEveryWalkWithinItsBuffers) {
   TestDirectory directory;
   command_tests::StartEngineInProcess(directory.path().string());
-  const std::string games = ReadWholeFile(std::string(TOLVEX_FIXTURES) + "/games.pgn");
+  const std::string games = FixtureGames();
   ASSERT_FALSE(games.empty());
   const char* seed_text = std::getenv("TOLVEX_FUZZ_SEED");
   Mutator mutator(seed_text ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10)) : 20261227u);
@@ -104,6 +113,35 @@ TEST(PgnReaderFuzz, MutatedGameTextEndsEveryWalkWithinItsBuffers) {
     EXPECT_EQ(result, PGN_END_OF_FILE) << "the walk did not end" << context;
     EXPECT_EQ(FetchNextPgnItem(file, PGN_SKIP_COMMENTS), PGN_END_OF_FILE) << context;
     std::fclose(file);
+  }
+  testing::internal::GetCapturedStdout();
+}
+
+// The same texts through "read" and "savegame": the game stays sound and its record reads
+// back.
+TEST(PgnReaderFuzz, MutatedGameFilesReadIntoASoundGame) {
+  TestDirectory directory;
+  command_tests::StartEngineInProcess(directory.path().string());
+  const std::string games = FixtureGames();
+  Mutator mutator(20261228u);
+  const std::string file = directory.File("mutated.pgn");
+  const std::string saved = directory.File("saved.pgn");
+  testing::internal::CaptureStdout();
+  for (int round = 0; round < 400 && !testing::Test::HasFatalFailure(); ++round) {
+    WriteWholeFile(file, mutator.Mutate(games));
+    command_tests::RunLine(round % 3 == 0 ? "reada " + file : "read " + file);
+    command_tests::RunLine("savegame " + saved);
+    const std::string context = " in round " + std::to_string(round);
+    ExpectBoundedState(0, context);
+    ASSERT_TRUE(game_wtm == 0 || game_wtm == 1) << context;
+    ASSERT_GE(control_block->game_move_number, 1) << context;
+    ASSERT_FALSE(SideInCheck(RootBlock(), 1 - game_wtm)) << "the side to move can take the king" << context;
+    const std::string record = ReadWholeFile(saved);
+    ASSERT_NE(record.find("[Result \""), std::string::npos) << context;
+    // Every move written is a move the game made: reading the record again gives it back.
+    command_tests::RunLine("read " + saved);
+    command_tests::RunLine("savegame " + saved);
+    ASSERT_EQ(ReadWholeFile(saved), record) << context;
   }
   testing::internal::GetCapturedStdout();
 }

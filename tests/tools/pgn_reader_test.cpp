@@ -87,6 +87,7 @@ TEST_F(PgnReader, PlayWeightComesOnlyFromTheCommentRightBehindTheMove) {
 }
 
 TEST_F(PgnReader, TagLinesStoreTheKnownValues) {
+  std::snprintf(tag_white, TAG_SIZE, "unknown");
   PgnText text(
       "[Event \"Spring Open\"]\n[WhiteElo \"2044\"]\n[White \"Orrin, Jax\"]\n[EventDate \"2024.03.01\"]\n"
       "[Black \"Lune, Bea\"]\n[BlackElo \"1990\"]\n[Round \"4.2\"]\n[Result \"0-1\"]\n[Site \"Hollowmere\"]\n"

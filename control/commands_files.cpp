@@ -1,0 +1,191 @@
+// The log and help files and the directories: "log", "help", "bookpath", "perspath",
+// "logpath" and "tbpath".
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "common/control_block.h"
+#include "common/file_handle.h"
+#include "common/game_state.h"
+#include "common/input.h"
+#include "common/print.h"
+#include "common/words.h"
+#include "control/command_handlers.h"
+#include "control/command_support.h"
+#include "control/game_files.h"
+#include "control/interpreter.h"
+
+namespace tolvex {
+
+namespace {
+
+constexpr const char* HELP_FILE_NAME = "tolvex.hlp";
+constexpr const char* HELP_TOPIC_END = "<end>";
+constexpr int HELP_LINE_SIZE = 128;
+constexpr int HELP_PAGE_LINES = 23;
+constexpr int LOG_LINE_SIZE = 512;
+
+// Everything the game history file holds, so that a new one can carry the game on.
+std::string GameHistoryBytes() {
+  std::string bytes;
+  if (game_history_stream == nullptr) return bytes;
+  std::fflush(game_history_stream);
+  std::rewind(game_history_stream);
+  char buffer[4096];
+  std::size_t count;
+  while ((count = std::fread(buffer, 1, sizeof(buffer), game_history_stream)) > 0) bytes.append(buffer, count);
+  return bytes;
+}
+
+// A new numbered log and game history file; the game so far goes on in the new one, so
+// that take-backs and "history" still see it.
+void StartNewLog() {
+  const std::string history = GameHistoryBytes();
+  OpenNextGameFiles();
+  if (game_history_stream == nullptr) return;
+  std::fwrite(history.data(), 1, history.size(), game_history_stream);
+  std::fflush(game_history_stream);
+}
+
+// Only a log this process opened (its creation is exclusive) and has just closed is
+// deleted.
+void StopLog() {
+  if (log_stream == nullptr) return;
+  std::fclose(log_stream);
+  log_stream = nullptr;
+  std::remove(log_file_name);
+}
+
+// The last count lines of the current log, to standard output or to a new file.
+void ShowLogTail(int count, const char* output_name) {
+  if (count <= 0) return;
+  FileHandle log(std::fopen(log_file_name, "r"));
+  if (!log) return;
+  std::deque<std::string> lines;
+  std::string line;
+  char piece[LOG_LINE_SIZE];
+  while (std::fgets(piece, sizeof(piece), log.get()) != nullptr) {
+    line += piece;
+    if (line.back() != '\n') continue;
+    line.pop_back();
+    if (const auto carriage = line.find('\r'); carriage != std::string::npos) line[carriage] = ' ';
+    lines.push_back(line);
+    if (lines.size() > static_cast<std::size_t>(count)) lines.pop_front();
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  if (lines.size() > static_cast<std::size_t>(count)) lines.pop_front();
+  FileHandle output;
+  if (output_name != nullptr) {
+    output.reset(std::fopen(output_name, "w"));
+    if (!output) return;
+  }
+  for (const std::string& text : lines) {
+    if (output) std::fprintf(output.get(), "%s\n", text.c_str());
+    else WriteDirect("%s\n", text.c_str());
+  }
+}
+
+bool ReadHelpLine(std::FILE* file, char* line) {
+  if (std::fgets(line, HELP_LINE_SIZE, file) == nullptr) return false;
+  line[std::strcspn(line, "\r\n")] = 0;
+  return true;
+}
+
+// Waits for a line after every page; the end of input ends the paging.
+bool PauseAfterPage() {
+  static char reply[COMMAND_LINE_SIZE];
+  WriteDirect("<return> for more...");
+  return TakeInputLine(reply, 1) >= 0;
+}
+
+// word0 as typed, value the directory, several_paths for the "(a;b)" form.
+void StoreDirectory(const char* word0, const char* value, bool several_paths) {
+  struct Target {
+    const char* keyword;
+    char* field;
+  };
+  const Target targets[] = {{"bookpath", bookpath}, {"perspath", perspath}, {"logpath", logpath}, {"tbpath", tbpath}};
+  for (const Target& target : targets) {
+    if (several_paths && target.field == perspath) continue;
+    if (std::strstr(word0, target.keyword) == nullptr) continue;
+    CopyBounded(target.field, PATH_SIZE, value);
+    return;
+  }
+}
+
+}  // namespace
+
+int HandleLog(SmpBlock*) {
+  if (command_word_count < 2) {
+    WriteDirect("usage:  log on|off|n [filename]\n");
+    return CMD_DONE;
+  }
+  const char* word = command_words[1];
+  if (std::strcmp(word, "on") == 0) {
+    StartNewLog();
+  } else if (std::strcmp(word, "off") == 0) {
+    StopLog();
+  } else if (word[0] >= '0' && word[0] <= '9') {
+    if (log_number == 0) log_number = WordToInteger(word);
+  } else {
+    ShowLogTail(WordToInteger(word), command_word_count > 2 ? command_words[2] : nullptr);
+  }
+  return CMD_DONE;
+}
+
+int HandleHelp(SmpBlock*) {
+  FileHandle file(std::fopen(HELP_FILE_NAME, "r"));
+  if (!file) {
+    EmitMessage(SHOW_ALWAYS, "ERROR.  Unable to open \"%s\" -- help unavailable\n", HELP_FILE_NAME);
+    return CMD_DONE;
+  }
+  char line[HELP_LINE_SIZE];
+  if (command_word_count > 1) {
+    const char* topic = command_words[1];
+    bool found = false;
+    while (!found && ReadHelpLine(file.get(), line)) found = line[0] == '<' && std::strstr(line, topic) != nullptr;
+    if (!found) {
+      WriteDirect("Sorry, no help available for \"%s\"\n", topic);
+      return CMD_DONE;
+    }
+  }
+  int since_pause = 0;
+  while (ReadHelpLine(file.get(), line) && std::strcmp(line, HELP_TOPIC_END) != 0) {
+    WriteDirect("%s\n", line);
+    if (++since_pause < HELP_PAGE_LINES) continue;
+    since_pause = 0;
+    if (!PauseAfterPage()) break;
+  }
+  return CMD_DONE;
+}
+
+int HandleDirectory(SmpBlock*) {
+  const bool log_or_book = TestKeywordAbbreviation("logpath", command_words[0]) != 0 ||
+                           TestKeywordAbbreviation("bookpath", command_words[0]) != 0;
+  if (log_or_book && log_stream != nullptr)
+    EmitMessage(SHOW_ALWAYS, "ERROR -- this must be used on command line only\n");
+  // ';' and '/' stay inside the directory.
+  command_word_count = BreakLineIntoWords(command_line, " \t=", command_words);
+  if (command_word_count < 2) {
+    WriteDirect("usage:  bookpath|perspath|logpath|tbpath <path>\n");
+    return CMD_DONE;
+  }
+  const char* value = command_words[1];
+  const char* open = std::strchr(value, '(');
+  if (open == nullptr) {
+    StoreDirectory(command_words[0], value, false);
+    return CMD_DONE;
+  }
+  const char* close = std::strchr(open + 1, ')');
+  if (close == nullptr) {
+    EmitMessage(SHOW_ALWAYS, "ERROR multiple paths must be enclosed in ( and )\n");
+    return CMD_DONE;
+  }
+  const std::string list(open + 1, close);
+  StoreDirectory(command_words[0], list.c_str(), true);
+  return CMD_DONE;
+}
+
+}  // namespace tolvex

@@ -1,0 +1,238 @@
+// The game-record, log, help and directory commands through the built engine.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "control/interpreter.h"
+#include "tests/control/transcript_support.h"
+
+namespace tolvex {
+namespace {
+
+const std::string kFixtures = TOLVEX_FIXTURES;
+const std::string kPgnExtract = "/usr/games/pgn-extract";
+
+std::string MaskDate(const std::string& text) {
+  static const std::regex date(R"(\[Date "[0-9]{4}\.[0-9]{2}\.[0-9]{2}"\])");
+  return std::regex_replace(text, date, "[Date \"<today>\"]");
+}
+
+// Everything pgn-extract says when it checks the file: nothing for a sound file.
+std::string PgnExtractComplaints(const std::string& file) {
+  const std::string command = ShellQuote(kPgnExtract) + " -r -s " + ShellQuote(file) + " 2>&1";
+  std::string said;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) said += buffer;
+    pclose(pipe);
+  }
+  return said;
+}
+
+constexpr const char* kGames[] = {"commented-game", "zero-castling-game", "black-first-endgame"};
+
+TEST(GameRecordsTranscript, SavegameWritesEachReadGameAsItsFixtureAndOtherProgramsAcceptIt) {
+  ASSERT_TRUE(std::filesystem::exists(kPgnExtract)) << "the PGN checker is not installed";
+  for (const std::string game : kGames) {
+    TestDirectory directory;
+    const std::string source = kFixtures + "/pgn/" + game + ".pgn";
+    const EngineRun run = RunEngine(directory, "read " + source + "\nsavegame saved.pgn\nquit\n");
+    EXPECT_EQ(run.exit_code, 0) << game;
+    const std::string saved = ReadWholeFile(directory.File("saved.pgn"));
+    EXPECT_EQ(MaskDate(saved), ReadWholeFile(kFixtures + "/pgn/" + game + ".saved")) << game;
+    EXPECT_EQ(PgnExtractComplaints(directory.File("saved.pgn")), "") << game;
+    // Read back, the saved game saves the same again.
+    RunEngine(directory, "read saved.pgn\nsavegame again.pgn\nquit\n");
+    EXPECT_EQ(ReadWholeFile(directory.File("again.pgn")), saved) << game;
+  }
+}
+
+TEST(GameRecordsTranscript, ReadPlaysTheFileEightMovesALineAndLeavesItsLastPosition) {
+  TestDirectory directory;
+  const EngineRun run =
+      RunEngine(directory, "read " + kFixtures + "/pgn/commented-game.pgn\nhistory\nsavepos\nquit\n");
+  const std::string expected =
+      "White(1): e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Be7 Re1 b5 Bb3 d6 c3 O-O \n"
+      "h3 Na5 Bc2 c5 d4 Qc7 Nbd2 cxd4 cxd4 Nc6 Nb3 a5 Be3 a4 Nbd2 Bd7 \n"
+      "Rc1 Qb7 Qe2 Rfe8 Bd3 exd4 Nxd4 Nxd4 Bxd4 Rac8 Rxc8 Rxc8 Bxb5 Bxb5 Qxb5 Qxe4 \n"
+      "Nxe4 Nxe4 NOTICE: 35 moves to next time control\n\n";
+  const std::string transcript = FromFirstPrompt(run.output);
+  EXPECT_EQ(transcript.substr(0, expected.size()), expected);
+  EXPECT_NE(transcript.find(" 25  Nxe4        Nxe4      \n"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("White(26): setboard 2r3k1/4bppp/3p4/1Q6/p2Bn3/7P/PP3PP1/4R1K1 w -\n"),
+            std::string::npos)
+      << transcript;
+}
+
+TEST(GameRecordsTranscript, ReadAtTheConsolePromptsForEveryMoveUntilExit) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "read\ne4 e5\nNf3 Kd4\nexit\nsavegame\nquit\n");
+  EXPECT_EQ(MaskDate(FromFirstPrompt(run.output)),
+            "White(1): type \"exit\" to terminate.\n"
+            "read.White(1): read.Black(1): read.White(2): read.Black(2): illegal move.\n"
+            "read.Black(2): NOTICE: 59 moves to next time control\n"
+            "Black(2): [Event \"?\"]\n[Site \"?\"]\n[Date \"<today>\"]\n[Round \"?\"]\n"
+            "[White \"unknown\"]\n[WhiteElo \"\"]\n[Black \"Tolvex 21.6 RV\"]\n[BlackElo \"\"]\n[Result \"*\"]\n"
+            "\n1. e4 e5 2. Nf3 *\nPGN save complete.\nBlack(2): ");
+}
+
+TEST(GameRecordsTranscript, SavegameOfAGameBegunByBlackStartsWithThePass) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "black\nreada\ne5 Nf3 Nc6\nexit\nsavegame game.pgn\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(MaskDate(ReadWholeFile(directory.File("game.pgn"))),
+            "[Event \"?\"]\n[Site \"?\"]\n[Date \"<today>\"]\n[Round \"?\"]\n[White \"unknown\"]\n"
+            "[WhiteElo \"\"]\n[Black \"Tolvex 21.6 RV\"]\n[BlackElo \"\"]\n[Result \"*\"]\n"
+            "[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1\"]\n[SetUp \"1\"]\n"
+            "\n1... e5 2. Nf3 Nc6 *\n");
+  EXPECT_EQ(PgnExtractComplaints(directory.File("game.pgn")), "");
+}
+
+TEST(GameRecordsTranscript, SavegameToAFileThatCannotBeOpenedSaysSo) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "savegame no/such/dir/game.pgn\nquit\n");
+  EXPECT_EQ(FromFirstPrompt(run.output), "White(1): unable to open no/such/dir/game.pgn for write.\nWhite(1): ");
+}
+
+TEST(GameRecordsTranscript, PgnSetsTagsByTheirOwnRulesAndTagsShowsThem) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(
+      directory,
+      "pgn White Ada Brook\npgn Round 7 8\npgn Event\npgn Annotator Someone\npgn WhiteElo 1850\ntags\nquit\n");
+  EXPECT_EQ(MaskDate(FromFirstPrompt(run.output)),
+            "White(1): White(1): White(1): usage:  pgn <tag> <value>\nWhite(1): White(1): White(1): "
+            "[Event \"?\"]\n[Site \"?\"]\n[Date \"<today>\"]\n[Round \"7\"]\n[White \"Ada Brook \"]\n"
+            "[WhiteElo \"1850\"]\n[Black \"Tolvex 21.6 RV\"]\n[BlackElo \"\"]\n[Result \"*\"]\nWhite(1): ");
+}
+
+TEST(GameRecordsTranscript, ReadAndLoadReportFilesThatCannotBeOpened) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "read missing.pgn\nload missing.txt x\nload\nquit\n");
+  EXPECT_EQ(FromFirstPrompt(run.output),
+            "White(1): file missing.pgn does not exist.\nWhite(1): file does not exist.\n"
+            "White(1): usage:  input <filename> title\nWhite(1): ");
+}
+
+TEST(GameRecordsTranscript, LoadSetsUpThePositionAfterTheNamedTitleOnly) {
+  TestDirectory directory;
+  WriteWholeFile(directory.File("studies.txt"),
+                 "title rook ending\nsetboard 4k3/8/8/8/8/8/R7/4K3 w\n"
+                 "some text naming the queen ending\n"
+                 "title queen ending\nnotes\nsetboard 4k3/8/8/8/8/8/Q7/4K3 b\n");
+  const EngineRun run =
+      RunEngine(directory, "load studies.txt queen\nsavepos\nload studies.txt pawn\nsavepos\nquit\n");
+  EXPECT_EQ(FromFirstPrompt(run.output),
+            "White(1): Black(1): setboard 4k3/8/8/8/8/8/Q7/4K3 b -\nFEN save complete.\n"
+            "Black(1): Black(1): setboard 4k3/8/8/8/8/8/Q7/4K3 b -\nFEN save complete.\nBlack(1): ");
+}
+
+TEST(GameRecordsTranscript, LogShowsItsLastLinesAndNumbersOnlyBeforeStartUp) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "new\nlog +3 tail.txt\nlog -5\nlog 7\nlog\nlog +2\nquit\n");
+  EXPECT_EQ(FromFirstPrompt(run.output),
+            "White(1): White(1): White(1): White(1): White(1): usage:  log on|off|n [filename]\n"
+            "White(1): White(1): log\nWhite(1): log +2\nWhite(1): ");
+  EXPECT_EQ(ReadWholeFile(directory.File("tail.txt")),
+            "\nWhite(1): new\nWhite(1): log +3 tail.txt\n");
+  // "log 7" came after start-up: no seventh log.
+  RunEngine(directory, "log 7\nquit\n");
+  EXPECT_FALSE(std::filesystem::exists(directory.File("log.007")));
+}
+
+TEST(GameRecordsTranscript, LogOnKeepsTheGameAndLogOffDeletesOnlyItsOwnLog) {
+  TestDirectory directory;
+  WriteWholeFile(directory.File("log.001"), "someone else's log\n");
+  const EngineRun run =
+      RunEngine(directory, "reada\ne4 e5 Nf3\nexit\nlog on\nhistory\nundo\nhistory\nlog off\nquit\n");
+  const std::string transcript = FromFirstPrompt(run.output);
+  EXPECT_NE(transcript.find("    white       black\n  1  e4          e5        \n  2  Nf3         ...\n"),
+            std::string::npos)
+      << transcript;
+  EXPECT_NE(transcript.find("Black(2): NOTICE: 59 moves to next time control\nWhite(2):     white       black\n"
+                           "  1  e4          e5        \nWhite(2): "),
+            std::string::npos)
+      << transcript;
+  // The engine began with log.002 and went on to log.003, which "log off" removed.
+  EXPECT_EQ(ReadWholeFile(directory.File("log.001")), "someone else's log\n");
+  EXPECT_TRUE(std::filesystem::exists(directory.File("log.002")));
+  EXPECT_FALSE(std::filesystem::exists(directory.File("log.003")));
+  EXPECT_TRUE(std::filesystem::exists(directory.File("game.003")));
+}
+
+class HelpTranscript : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy_file(kFixtures + "/../../tolvex.hlp", directory_.File("tolvex.hlp"));
+  }
+  TestDirectory directory_;
+};
+
+TEST_F(HelpTranscript, KnownTopicShowsItsTextAndUnknownTopicIsRegretted) {
+  const EngineRun run = RunEngine(directory_, "help savegame\nhelp nosuchthing\nquit\n");
+  EXPECT_EQ(FromFirstPrompt(run.output),
+            "White(1): savegame [file]: the game as PGN, to <file> or to the screen.\n"
+            "White(1): Sorry, no help available for \"nosuchthing\"\nWhite(1): ");
+}
+
+TEST_F(HelpTranscript, GeneralHelpPausesAfterTwentyThreeLines) {
+  const EngineRun run = RunEngine(directory_, "help\nanswer to the pause\nquit\n");
+  const std::string help = ReadWholeFile(directory_.File("tolvex.hlp"));
+  std::string first_page;
+  std::size_t at = 0;
+  for (int line = 0; line < 23; ++line) at = help.find('\n', at) + 1;
+  first_page = help.substr(0, at);
+  const std::string rest = help.substr(at, help.find("<end>\n") - at);
+  // The line that answers the pause is used up: it is neither a move nor a command.
+  EXPECT_EQ(FromFirstPrompt(run.output), "White(1): " + first_page + "<return> for more..." + rest + "White(1): ");
+}
+
+// The first topic line that holds a command's keyword must be that command's own, since
+// "help" takes the first one; and no line of text may look like a topic line.
+TEST(HelpFile, EveryCommandOfTheInterpreterFindsItsOwnTopic) {
+  std::istringstream help(ReadWholeFile(kFixtures + "/../../tolvex.hlp"));
+  std::vector<std::string> topic_lines;
+  bool in_text = false;
+  for (std::string line; std::getline(help, line);) {
+    ASSERT_LT(line.size(), 128u) << line;
+    if (line.empty() || line[0] != '<') continue;
+    if (line == "<end>") {
+      ASSERT_TRUE(in_text || topic_lines.empty()) << "an empty topic before line " << line;
+      in_text = false;
+      topic_lines.push_back(line);
+      continue;
+    }
+    ASSERT_FALSE(in_text) << "a topic line inside a topic: " << line;
+    ASSERT_EQ(line.back(), '>') << line;
+    topic_lines.push_back(line);
+    in_text = true;
+  }
+  for (int row = 0; CommandKeywordAt(row) != nullptr; ++row) {
+    const std::string keyword = CommandKeywordAt(row);
+    std::string found;
+    for (const std::string& line : topic_lines)
+      if (line.find(keyword) != std::string::npos) {
+        found = line;
+        break;
+      }
+    // The end of the general help is also the first line holding "end".
+    if (keyword == "end") continue;
+    std::istringstream names(found.substr(1, found.size() - 2));
+    bool named = false;
+    for (std::string name; names >> name;) named = named || name == keyword;
+    EXPECT_TRUE(named) << keyword << " finds " << found;
+  }
+}
+
+TEST(HelpWithoutItsFile, SaysHelpIsUnavailable) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "help\nquit\n");
+  EXPECT_EQ(FromFirstPrompt(run.output), "White(1): ERROR.  Unable to open \"tolvex.hlp\" -- help unavailable\nWhite(1): ");
+}
+
+}  // namespace
+}  // namespace tolvex
