@@ -63,7 +63,9 @@ char PieceLetter(int code) {
 }
 
 void WriteFen(const SmpBlock* root, char* fen) {
-  const BoardState& position = root->board_state;
+  // Under a search the root block holds the node being searched; the game position is the
+  // copy taken when the search began.
+  const BoardState& position = SearchIsRunning() ? display_board_state : root->board_state;
   const PlyStatus& status = root->ply_status[0];
   char* out = fen;
   for (int rank = 7; rank >= 0; --rank) {

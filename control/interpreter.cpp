@@ -150,7 +150,7 @@ constexpr std::array<KeywordRow, 128> keyword_rows = {{
     {"resign", P, RUN, HandleResign},
     {"result", P, RUN, HandleResult},
     {"savegame", P, RUN, NA},
-    {"savepos", P, REF, HandleSavePosition},
+    {"savepos", P, RUN, HandleSavePosition},
     {"search", P, REF, HandleSearch},
     {"selective", P, RUN, HandleSelective},
     {"settc", P, REF, HandleSettc},

@@ -26,8 +26,20 @@ int IndexBitsFor(std::int64_t bytes) {
   return bits;
 }
 
-bool SizeRefused(std::int64_t bytes, std::int64_t minimum) {
-  return bytes < minimum || bytes > SIZE_CEILING;
+// The largest table the index reaches: 2^31 entries of 48 bytes (96G).
+constexpr std::int64_t MAX_TABLE_BYTES = (std::int64_t{1} << MAX_INDEX_BITS) * ENTRY_BYTES;
+
+// A size outside [minimum, MAX_TABLE_BYTES] is refused with the message that names its bound.
+bool SizeRefused(std::int64_t bytes, std::int64_t minimum, const char* too_small, const char* too_large) {
+  if (bytes < minimum) {
+    EmitMessage(SHOW_ALWAYS, "%s", too_small);
+    return true;
+  }
+  if (bytes > MAX_TABLE_BYTES) {
+    EmitMessage(SHOW_ALWAYS, "%s", too_large);
+    return true;
+  }
+  return false;
 }
 
 template <typename Entry>
@@ -69,6 +81,13 @@ std::int64_t ParseSizeWord(const char* word) {
   return value;
 }
 
+bool SizeSuffixKnown(const char* word) {
+  if (!std::isdigit(static_cast<unsigned char>(word[0]))) return true;
+  const char* rest = word;
+  while (std::isdigit(static_cast<unsigned char>(*rest))) ++rest;
+  return *rest == 0 || std::strpbrk(word, "KkMm") != nullptr;
+}
+
 void ReportHashTableSize() {
   EmitMessage(SHOW_GENERAL, "hash table memory = %s bytes.\n",
               FormatMemorySize(std::uint64_t{hash_bucket_count} * ENTRY_BYTES, 1));
@@ -80,10 +99,9 @@ void ReportPawnHashTableSize() {
 }
 
 void ResizeHashTable(std::int64_t bytes) {
-  if (SizeRefused(bytes, 49152)) {
-    EmitMessage(SHOW_ALWAYS, "ERROR.  Minimum hash table size is 48K bytes.\n");
+  if (SizeRefused(bytes, 49152, "ERROR.  Minimum hash table size is 48K bytes.\n",
+                  "ERROR.  Maximum hash table size is 96G bytes.\n"))
     return;
-  }
   const int bits = IndexBitsFor(bytes);
   HashBucket* table = AllocateEntries<HashBucket>(std::uint64_t{1} << bits);
   if (table == nullptr) {
@@ -96,10 +114,9 @@ void ResizeHashTable(std::int64_t bytes) {
 }
 
 void ResizePawnHashTable(std::int64_t bytes) {
-  if (SizeRefused(bytes, 16384)) {
-    EmitMessage(SHOW_ALWAYS, "ERROR.  Minimum pawn hash table size is 16K bytes.\n");
+  if (SizeRefused(bytes, 16384, "ERROR.  Minimum pawn hash table size is 16K bytes.\n",
+                  "ERROR.  Maximum pawn hash table size is 96G bytes.\n"))
     return;
-  }
   const int bits = IndexBitsFor(bytes);
   PawnHashRecord* table = AllocateEntries<PawnHashRecord>(std::uint64_t{1} << bits);
   if (table == nullptr) {
