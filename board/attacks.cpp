@@ -120,7 +120,7 @@ int TestMovePseudoLegal(int wtm, MoveWord move, const SmpBlock* block, int ply) 
 }
 
 int ConfirmMoveLegal(SmpBlock* block, int wtm, int ply, MoveWord move) {
-  if (move == 0) return 0;
+  if (move == 0 || MoveCaptured(move) == PIECE_KING) return 0;
   block->ply_status[65] = block->ply_status[ply];
   MoveWord moves[MAX_MOVES_PER_POSITION];
   MoveWord* end = ListCaptureMoves(block, 65, wtm, moves);

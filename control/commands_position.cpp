@@ -44,6 +44,7 @@ void FinishSetUp(SmpBlock* root, bool from_editor) {
   }
   ClearPonderState();
   if (!from_editor) game_finished = 0;
+  game_over_result = nullptr;
   RunCommandLine(root, "savepos *");
 }
 

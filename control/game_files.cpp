@@ -111,6 +111,7 @@ void StartFreshGame() {
                 control->thread_count > 1 ? control->thread_count : 1);
   control->moves_since_book = 0;
   game_finished = 0;
+  game_over_result = nullptr;
   ponder_move = 0;
   played_move_score = 0;
   previous_pv.pathl = 0;

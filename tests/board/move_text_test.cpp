@@ -206,6 +206,22 @@ TEST_F(MoveTextTest, ReadsAtADeeperPlyWithThatPlysStatus) {
   EXPECT_EQ(Coordinates(ParseMoveText(0, root, "O-O-O", 1, 1, 0)), "e1c1");
 }
 
+// After a mate the move passes to the mating side, whose pieces attack the mated king: no
+// reader may offer the king as a capture.
+TEST_F(MoveTextTest, NoMoveTakesAKing) {
+  LoadFen("6k1/5ppp/8/8/8/8/8/4R1K1 w - - 0 1");
+  SmpBlock* root = RootBlock();
+  const MoveWord mate = ParseMoveText(0, root, "Re8", 1, 1, 0);
+  ASSERT_NE(mate, 0u);
+  ApplyMove(mate, root, 0, 1);
+  root->ply_status[0] = root->ply_status[1];
+  const MoveWord king_capture = ComposeMove(E8, G8, PIECE_ROOK, PIECE_KING);
+  for (const char* text : {"Rxg8", "Rg8", "e8g8", "Rxg8+"})
+    EXPECT_EQ(Unchanged([&] { return ParseMoveText(0, root, text, 1, 1, 0); }), 0u) << text;
+  EXPECT_EQ(ConfirmMoveLegal(root, 1, 0, king_capture), 0);
+  EXPECT_NE(ParseMoveText(0, root, "Kh1", 1, 1, 0), 0u);
+}
+
 TEST_F(MoveTextTest, ALongTextIsNoMoveAndIsPrintedWhole) {
   LoadFen(START);
   const std::string text = "Nf3" + std::string(500, 'x');
