@@ -12,6 +12,7 @@
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/print.h"
+#include "platform/file_identity.h"
 #include "search/transposition_table.h"
 
 namespace tolvex {
@@ -149,6 +150,12 @@ void StartFreshGame() {
   usage_percent = 0;
   predicted_count = 0;
   control->pv_text[0] = 0;
+}
+
+bool RefuseOwnGameFile(const char* name) {
+  if (!NamesOpenFile(name, log_stream) && !NamesOpenFile(name, game_history_stream)) return false;
+  EmitMessage(SHOW_ALWAYS, "ERROR!  %s is the log or game file being written; it is not read.\n", name);
+  return true;
 }
 
 }  // namespace tolvex

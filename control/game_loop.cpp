@@ -74,8 +74,7 @@ bool ReadOpponentMove(SmpBlock* root, Turn& turn) {
     if (turn.ponder_result != 2) turn.ponder_result = 0;
     AnswerWaitingPings();
     display_board_state = root->board_state;
-    // Pondering ends only when input arrives: where no input can be seen it must not start.
-    if (turn.ponder_result != 2 && !(control->game_move_number == 1 && game_wtm) && InputCanInterruptSearch())
+    if (turn.ponder_result != 2 && !(control->game_move_number == 1 && game_wtm))
       turn.ponder_result = ThinkOnOpponentTime();
     bool line_waiting = false;
     if (turn.ponder_result == 1) {
