@@ -72,6 +72,27 @@ void OpenBookFilesAtStartup() {
   }
 }
 
+namespace {
+std::FILE* suspended_book = nullptr;
+std::FILE* suspended_books = nullptr;
+}  // namespace
+
+void SuspendBooks() {
+  suspended_book = book_bin_stream;
+  suspended_books = active_books_stream;
+  book_bin_stream = nullptr;
+  active_books_stream = nullptr;
+}
+
+void ResumeBooks() {
+  book_bin_stream = suspended_book;
+  active_books_stream = suspended_books;
+  suspended_book = nullptr;
+  suspended_books = nullptr;
+}
+
+bool BookIsOpen() { return book_bin_stream != nullptr; }
+
 void CloseBookFiles() {
   if (computer_book_file == active_books_stream || computer_book_file == books_bin_file)
     computer_book_file = nullptr;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/book_hooks.h"
+
 namespace tolvex {
 
 // major << 16 | minor of the program version that writes a book.
@@ -19,7 +21,5 @@ extern std::FILE* computer_book_file;   // "bookc.bin"
 void OpenBookFilesAtStartup();
 // Accepts a version word of 20.17 or later.
 bool BookVersionAccepted(std::int32_t version);
-// Closes every open book file once (the two books handles may share one stream).
-void CloseBookFiles();
 
 }  // namespace tolvex

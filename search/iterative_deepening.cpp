@@ -10,7 +10,7 @@
 #include "board/bitboards.h"
 #include "board/make_move.h"
 #include "board/move_text.h"
-#include "book/book_probe.h"
+#include "common/book_hooks.h"
 #include "common/control_block.h"
 #include "common/format.h"
 #include "common/game_state.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "board/position_setup.h"
-#include "book/book_probe.h"
+#include "common/book_hooks.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/print.h"
@@ -67,12 +67,9 @@ void RunBenchPositions() {
   const int saved_fixed_time = cb->fixed_move_time;
   const int saved_depth_limit = depth_limit;
   const int saved_mask = cb->display_mask;
-  std::FILE* const saved_book = book_bin_stream;
-  std::FILE* const saved_books = active_books_stream;
   cb->fixed_move_time = 90000;
   cb->display_mask = SHOW_TIME;
-  book_bin_stream = nullptr;
-  active_books_stream = nullptr;
+  SuspendBooks();
 
   EmitMessage(SHOW_ALWAYS, "Running benchmark. . .\n");
   std::uint64_t nodes = 0;
@@ -93,8 +90,7 @@ void RunBenchPositions() {
   cb->display_mask = saved_mask;
   cb->fixed_move_time = saved_fixed_time;
   depth_limit = saved_depth_limit;
-  active_books_stream = saved_books;
-  book_bin_stream = saved_book;
+  ResumeBooks();
   test_exit_count = 99;
   StartFreshGame();
 }

@@ -8,7 +8,7 @@
 
 #include "board/move_text.h"
 #include "board/position_setup.h"
-#include "book/book_files.h"
+#include "common/book_hooks.h"
 #include "common/control_block.h"
 #include "common/display.h"
 #include "common/format.h"
@@ -92,7 +92,7 @@ void PrintTitleBox(int word_count, char** words) {
 
 // No book move may answer a test position: the book is closed for good before the first.
 void CloseBookForTests(const SuiteTotals& totals) {
-  if (totals.right + totals.wrong == 0 && book_bin_stream != nullptr) CloseBookFiles();
+  if (totals.right + totals.wrong == 0 && BookIsOpen()) CloseBookFiles();
 }
 
 // A legal move joins the solutions and is shown; anything else is shown with the board.

@@ -5,7 +5,6 @@
 #include <regex>
 #include <string>
 
-#include "book/book_probe.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "tests/search/search_harness.h"
