@@ -13,5 +13,8 @@ extern float learn_weight;
 extern float evaluation_weight;
 // The book move choice prints its candidate table.
 extern int show_book_statistics;
+// Learning thresholds set by "learn" (centipawns).
+extern int learn_trigger;
+extern int learn_cutoff;
 
 }  // namespace tolvex

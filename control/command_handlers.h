@@ -71,6 +71,9 @@ int HandleTrace(SmpBlock* root);
 
 // Tools.
 int HandlePerft(SmpBlock* root);
+int HandlePerf(SmpBlock* root);
+// What "perf" prints, with the number of rounds of each measurement given.
+void MeasureMoveSpeed(SmpBlock* root, int rounds);
 int HandleBench(SmpBlock* root);
 
 // xboard and chess-server protocol commands.
@@ -104,6 +107,10 @@ int HandleRating(SmpBlock* root);
 
 // Analyze mode.
 int HandleAnalyze(SmpBlock* root);
+
+// Book settings that need no book file.
+int HandleBookWeights(SmpBlock* root);
+int HandleLearn(SmpBlock* root);
 
 // Display and information commands.
 int HandleDisplay(SmpBlock* root);
