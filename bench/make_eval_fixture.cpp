@@ -21,7 +21,7 @@ namespace {
 
 MoveWord* LegalMoves(SmpBlock* block, int ply, int wtm, MoveWord* list) {
   MoveWord* end = SideInCheck(block, wtm) ? ListEscapesFromCheck(block, ply, wtm, list)
-                                          : ListQuietMoves(ply, block, wtm, ListCaptureMoves(block, ply, wtm, list));
+                                          : ListAllMoves(block, ply, wtm, list);
   MoveWord* kept = list;
   for (MoveWord* m = list; m < end; ++m) {
     ApplyMove(*m, block, ply, wtm);

@@ -8,8 +8,6 @@ namespace tolvex {
 
 namespace {
 
-constexpr Bitboard Bit(int square) { return Bitboard{1} << square; }
-
 bool CastlingAllowed(const SmpBlock* block, int wtm, int ply, int to) {
   const BoardState& b = block->board_state;
   const PlyStatus& status = block->ply_status[ply];
@@ -19,12 +17,12 @@ bool CastlingAllowed(const SmpBlock* block, int wtm, int ply, int to) {
   const Bitboard occupied = b.white_occupied | b.black_occupied;
   const int enemy = !wtm;
   if (to == e + 2) {
-    return (castling & 1) && !(occupied & (wtm ? white_short_castle_path : black_short_castle_path)) &&
+    return (castling & CASTLE_KING_SIDE) && !(occupied & (wtm ? white_short_castle_path : black_short_castle_path)) &&
            !SquareAttackedBy(b, e, enemy) && !SquareAttackedBy(b, e + 1, enemy) &&
            !SquareAttackedBy(b, e + 2, enemy);
   }
   if (to == e - 2) {
-    return (castling & 2) && !(occupied & (wtm ? white_long_castle_path : black_long_castle_path)) &&
+    return (castling & CASTLE_QUEEN_SIDE) && !(occupied & (wtm ? white_long_castle_path : black_long_castle_path)) &&
            !SquareAttackedBy(b, e, enemy) && !SquareAttackedBy(b, e - 1, enemy) &&
            !SquareAttackedBy(b, e - 2, enemy);
   }
@@ -43,7 +41,7 @@ int SquareAttackedBy(const BoardState& b, int square, int by_white) {
   if ((diagonal_lines[square] & diagonal) && (BishopAttacks(square, occupied) & diagonal)) return 1;
   if ((straight_lines[square] & straight) && (RookAttacks(square, occupied) & straight)) return 1;
   const int king = by_white ? b.white_king : b.black_king;
-  return king >= 0 && (king_reach[square] & Bit(king)) ? 1 : 0;
+  return king >= 0 && (king_reach[square] & SquareSet(king)) ? 1 : 0;
 }
 
 int TestSquareUnderAttack(int square, const SmpBlock* block, int by_white) {
@@ -78,7 +76,7 @@ int TestPinAgainstKing(int square, const SmpBlock* block, int white) {
   } else {
     return 0;
   }
-  if (!(attacks & Bit(king))) return 0;
+  if (!(attacks & SquareSet(king))) return 0;
   return (attacks & pinners) ? 1 : 0;
 }
 
@@ -123,8 +121,7 @@ int ConfirmMoveLegal(SmpBlock* block, int wtm, int ply, MoveWord move) {
   if (move == 0 || MoveCaptured(move) == PIECE_KING) return 0;
   block->ply_status[65] = block->ply_status[ply];
   MoveWord moves[MAX_MOVES_PER_POSITION];
-  MoveWord* end = ListCaptureMoves(block, 65, wtm, moves);
-  end = ListQuietMoves(65, block, wtm, end);
+  MoveWord* end = ListAllMoves(block, 65, wtm, moves);
   for (MoveWord* m = moves; m < end; ++m) {
     ApplyMove(*m, block, 65, wtm);
     const bool legal = !SideInCheck(block, wtm);

@@ -17,6 +17,4 @@ inline int FindHighestSquare(Bitboard set) {
 
 inline int CountSetSquares(Bitboard set) { return __builtin_popcountll(set); }
 
-inline Bitboard SquareSet(int square) { return Bitboard{1} << square; }
-
 }  // namespace tolvex

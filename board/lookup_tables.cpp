@@ -85,8 +85,6 @@ Bitboard black_pawn_square_tempo[64];
 
 namespace {
 
-constexpr Bitboard Bit(int square) { return Bitboard{1} << square; }
-
 bool OnBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
 
 int Distance(int a, int b) {
@@ -100,7 +98,7 @@ Bitboard StepSet(int square, const int (*steps)[2], int count) {
   Bitboard set = 0;
   for (int i = 0; i < count; ++i) {
     const int f = FileOf(square) + steps[i][0], r = RankOf(square) + steps[i][1];
-    if (OnBoard(f, r)) set |= Bit(r * 8 + f);
+    if (OnBoard(f, r)) set |= SquareSet(r * 8 + f);
   }
   return set;
 }
@@ -112,7 +110,7 @@ Bitboard RayFrom(int square, int step) {
     const int next = s + step;
     if (next < 0 || next > 63) break;
     if (std::abs(FileOf(next) - FileOf(s)) > 1) break;  // wrapped around an edge
-    ray |= Bit(next);
+    ray |= SquareSet(next);
     s = next;
   }
   return ray;
@@ -121,7 +119,7 @@ Bitboard RayFrom(int square, int step) {
 Bitboard BlockOf(int file_low, int file_high, int rank_low, int rank_high) {
   Bitboard set = 0;
   for (int r = rank_low; r <= rank_high; ++r)
-    for (int f = file_low; f <= file_high; ++f) set |= Bit(r * 8 + f);
+    for (int f = file_low; f <= file_high; ++f) set |= SquareSet(r * 8 + f);
   return set;
 }
 
@@ -180,18 +178,18 @@ void BuildEdgeTables() {
       while (around) {
         const int n = __builtin_ctzll(around);
         around &= around - 1;
-        if ((rank_edge && RankOf(n) == r) || (file_edge && FileOf(n) == f)) neighbours |= Bit(n);
+        if ((rank_edge && RankOf(n) == r) || (file_edge && FileOf(n) == f)) neighbours |= SquareSet(n);
       }
-      if (rank_edge && !file_edge) inward = Bit((r == 0 ? 2 : 5) * 8 + f);
-      if (file_edge && !rank_edge) inward = Bit(r * 8 + (f == 0 ? 2 : 5));
+      if (rank_edge && !file_edge) inward = SquareSet((r == 0 ? 2 : 5) * 8 + f);
+      if (file_edge && !rank_edge) inward = SquareSet(r * 8 + (f == 0 ? 2 : 5));
     }
     edge_neighbours[s] = neighbours;
     edge_inward_squares[s] = inward;
   }
-  edge_inward_squares[A1] = Bit(C1) | Bit(C2) | Bit(A3) | Bit(B3);
-  edge_inward_squares[H1] = Bit(F1) | Bit(F2) | Bit(G3) | Bit(H3);
-  edge_inward_squares[A8] = Bit(A6) | Bit(B6) | Bit(C7) | Bit(C8);
-  edge_inward_squares[H8] = Bit(G6) | Bit(H6) | Bit(F7) | Bit(F8);
+  edge_inward_squares[A1] = SquareSet(C1) | SquareSet(C2) | SquareSet(A3) | SquareSet(B3);
+  edge_inward_squares[H1] = SquareSet(F1) | SquareSet(F2) | SquareSet(G3) | SquareSet(H3);
+  edge_inward_squares[A8] = SquareSet(A6) | SquareSet(B6) | SquareSet(C7) | SquareSet(C8);
+  edge_inward_squares[H8] = SquareSet(G6) | SquareSet(H6) | SquareSet(F7) | SquareSet(F8);
 }
 
 int CountIslands(int files) {
@@ -243,8 +241,8 @@ void BuildSquareMasks() {
   hash_age_masks[0] = 0xFFFE0000u;
   hash_age_masks[1] = 0xE7FFFFFFu;
   for (int s = 0; s < 64; ++s) {
-    square_bit[s] = Bit(s);
-    all_but_square[s] = ~Bit(s);
+    square_bit[s] = SquareSet(s);
+    all_but_square[s] = ~SquareSet(s);
   }
   square_bit[64] = all_but_square[64] = 0;
   rank_squares[0] = 0xFF;
@@ -254,27 +252,27 @@ void BuildSquareMasks() {
   for (int s = 8; s < 56; ++s) {
     const int f = FileOf(s);
     Bitboard beside = 0;
-    if (f > 0) beside |= Bit(s - 1);
-    if (f < 7) beside |= Bit(s + 1);
+    if (f > 0) beside |= SquareSet(s - 1);
+    if (f < 7) beside |= SquareSet(s + 1);
     beside_squares[s] = beside;
     beside_and_below[s] = beside;
     beside_and_above[s] = beside;
     if (s >= 16) beside_and_below[s] |= beside >> 8;
     if (s < 48) beside_and_above[s] |= beside << 8;
   }
-  white_short_castle_path = Bit(F1) | Bit(G1);
-  white_long_castle_path = Bit(B1) | Bit(C1) | Bit(D1);
-  black_short_castle_path = Bit(F8) | Bit(G8);
-  black_long_castle_path = Bit(B8) | Bit(C8) | Bit(D8);
+  white_short_castle_path = SquareSet(F1) | SquareSet(G1);
+  white_long_castle_path = SquareSet(B1) | SquareSet(C1) | SquareSet(D1);
+  black_short_castle_path = SquareSet(F8) | SquareSet(G8);
+  black_long_castle_path = SquareSet(B8) | SquareSet(C8) | SquareSet(D8);
   const Bitboard trapped[4][3] = {
-      {Bit(A2), Bit(A1) | Bit(A2), Bit(A1) | Bit(B1) | Bit(A2)},
-      {Bit(H2), Bit(H1) | Bit(H2), Bit(G1) | Bit(H1) | Bit(H2)},
-      {Bit(A7), Bit(A7) | Bit(A8), Bit(A7) | Bit(A8) | Bit(B8)},
-      {Bit(H7), Bit(H7) | Bit(H8), Bit(H7) | Bit(G8) | Bit(H8)},
+      {SquareSet(A2), SquareSet(A1) | SquareSet(A2), SquareSet(A1) | SquareSet(B1) | SquareSet(A2)},
+      {SquareSet(H2), SquareSet(H1) | SquareSet(H2), SquareSet(G1) | SquareSet(H1) | SquareSet(H2)},
+      {SquareSet(A7), SquareSet(A7) | SquareSet(A8), SquareSet(A7) | SquareSet(A8) | SquareSet(B8)},
+      {SquareSet(H7), SquareSet(H7) | SquareSet(H8), SquareSet(H7) | SquareSet(G8) | SquareSet(H8)},
   };
   for (int side = 0; side < 4; ++side)
     for (int i = 0; i < 3; ++i) trapped_rook_masks[side][i] = trapped[side][i];
-  center_pawn_homes = Bit(D2) | Bit(E2) | Bit(D7) | Bit(E7);
+  center_pawn_homes = SquareSet(D2) | SquareSet(E2) | SquareSet(D7) | SquareSet(E7);
   king_side_files = file_squares[5] | file_squares[6] | file_squares[7];
   center_files = file_squares[3] | file_squares[4];
   queen_side_files = file_squares[0] | file_squares[1] | file_squares[2];
@@ -285,7 +283,7 @@ void BuildSquareMasks() {
   corner_blocks[2] = BlockOf(0, 2, 5, 7);
   corner_blocks[3] = BlockOf(5, 7, 5, 7);
   const int pairs[8][2] = {{A3, B3}, {B3, C3}, {F3, G3}, {G3, H3}, {A6, B6}, {B6, C6}, {F6, G6}, {G6, H6}};
-  for (int i = 0; i < 8; ++i) square_pairs[i] = Bit(pairs[i][0]) | Bit(pairs[i][1]);
+  for (int i = 0; i < 8; ++i) square_pairs[i] = SquareSet(pairs[i][0]) | SquareSet(pairs[i][1]);
   file_segments[0] = BlockOf(3, 3, 2, 5);
   file_segments[1] = BlockOf(4, 4, 2, 5);
   BuildEdgeTables();
@@ -330,7 +328,7 @@ void BuildAttackAndRayTables() {
         if (next < 0 || next > 63 || std::abs(FileOf(next) - FileOf(s)) > 1) break;
         squares_between[from][next] = between;
         line_step[from][next] = static_cast<std::int8_t>(step);
-        between |= Bit(next);
+        between |= SquareSet(next);
         s = next;
       }
     }
@@ -360,7 +358,7 @@ void BuildPawnStructureMasks() {
   not_edge_files = not_file_a & not_file_h;
   inner_squares = BlockOf(1, 6, 1, 6);
   dark_squares = light_squares = 0;
-  for (int s = 0; s < 64; ++s) ((FileOf(s) + RankOf(s)) % 2 == 0 ? dark_squares : light_squares) |= Bit(s);
+  for (int s = 0; s < 64; ++s) ((FileOf(s) + RankOf(s)) % 2 == 0 ? dark_squares : light_squares) |= SquareSet(s);
   double_push_rank_white = rank_squares[2];
   double_push_rank_black = rank_squares[5];
 }
@@ -379,10 +377,10 @@ void BuildPawnRaceMasks() {
     const int black_from = RankOf(p) == 6 ? p - 8 : p;
     const int white_promotion = 56 + FileOf(p), black_promotion = FileOf(p);
     for (int k = 0; k < 64; ++k) {
-      if (TestKingInPawnSquare(white_from, white_promotion, k, 1)) white_pawn_square[p] |= Bit(k);
-      if (TestKingInPawnSquare(white_from, white_promotion, k, 0)) white_pawn_square_tempo[p] |= Bit(k);
-      if (TestKingInPawnSquare(black_from, black_promotion, k, 1)) black_pawn_square[p] |= Bit(k);
-      if (TestKingInPawnSquare(black_from, black_promotion, k, 0)) black_pawn_square_tempo[p] |= Bit(k);
+      if (TestKingInPawnSquare(white_from, white_promotion, k, 1)) white_pawn_square[p] |= SquareSet(k);
+      if (TestKingInPawnSquare(white_from, white_promotion, k, 0)) white_pawn_square_tempo[p] |= SquareSet(k);
+      if (TestKingInPawnSquare(black_from, black_promotion, k, 1)) black_pawn_square[p] |= SquareSet(k);
+      if (TestKingInPawnSquare(black_from, black_promotion, k, 0)) black_pawn_square_tempo[p] |= SquareSet(k);
     }
   }
 }

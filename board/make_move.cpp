@@ -12,21 +12,20 @@ namespace {
 
 using namespace access;
 
-constexpr Bitboard Bit(int square) { return Bitboard{1} << square; }
 constexpr bool BishopLike(int code) { return (code & 5) == 5; }
 constexpr bool RookLike(int code) { return (code & 6) == 6; }
 
 // Moves a man of the side between two squares in its set, the occupancy, the keys and the board.
 template <int W, int code>
 inline void ShiftMan(BoardState& b, int from, int to) {
-  const Bitboard both = Bit(from) | Bit(to);
+  const Bitboard both = SquareSet(from) | SquareSet(to);
   Men<W>(b, code) ^= both;
   Occupied<W>(b) ^= both;
   b.hash_key ^= Key<W>(code, from) ^ Key<W>(code, to);
   b.board[from] = 0;
   b.board[to] = static_cast<std::int8_t>(W ? code : -code);
-  if (BishopLike(code)) b.bishops_queens = (b.bishops_queens & ~Bit(from)) | Bit(to);
-  if (RookLike(code)) b.rooks_queens = (b.rooks_queens & ~Bit(from)) | Bit(to);
+  if (BishopLike(code)) b.bishops_queens = (b.bishops_queens & ~SquareSet(from)) | SquareSet(to);
+  if (RookLike(code)) b.rooks_queens = (b.rooks_queens & ~SquareSet(from)) | SquareSet(to);
 }
 
 template <int W>
@@ -34,11 +33,11 @@ inline void DropRookRight(BoardState& b, PlyStatus& s, int from) {
   std::int8_t& castling = Castling<W>(s);
   if (castling <= 0) return;
   const int queen_corner = W ? A1 : A8, king_corner = W ? H1 : H8;
-  if (from == queen_corner && (castling & 2)) {
-    castling &= ~2;
+  if (from == queen_corner && (castling & CASTLE_QUEEN_SIDE)) {
+    castling &= ~CASTLE_QUEEN_SIDE;
     b.hash_key ^= CastleKeys<W>()[1];
-  } else if (from == king_corner && (castling & 1)) {
-    castling &= ~1;
+  } else if (from == king_corner && (castling & CASTLE_KING_SIDE)) {
+    castling &= ~CASTLE_KING_SIDE;
     b.hash_key ^= CastleKeys<W>()[0];
   }
 }
@@ -72,7 +71,7 @@ void ApplyFor(MoveWord move, SmpBlock* block, int ply) {
   switch (piece) {
     case PIECE_PAWN: {
       const std::uint64_t pawn_keys = Key<W>(PIECE_PAWN, from) ^ Key<W>(PIECE_PAWN, to);
-      const Bitboard both = Bit(from) | Bit(to);
+      const Bitboard both = SquareSet(from) | SquareSet(to);
       Men<W>(b, PIECE_PAWN) ^= both;
       Occupied<W>(b) ^= both;
       b.hash_key ^= pawn_keys;
@@ -80,8 +79,8 @@ void ApplyFor(MoveWord move, SmpBlock* block, int ply) {
       b.board[from] = 0;
       if (captured == PIECE_PAWN && b.board[to] == 0) {
         const int victim = W ? to - 8 : to + 8;
-        Men<E>(b, PIECE_PAWN) ^= Bit(victim);
-        Occupied<E>(b) ^= Bit(victim);
+        Men<E>(b, PIECE_PAWN) ^= SquareSet(victim);
+        Occupied<E>(b) ^= SquareSet(victim);
         b.hash_key ^= Key<E>(PIECE_PAWN, victim);
         b.pawn_hash_key ^= Key<E>(PIECE_PAWN, victim);
         b.board[victim] = 0;
@@ -92,14 +91,14 @@ void ApplyFor(MoveWord move, SmpBlock* block, int ply) {
       }
       b.board[to] = static_cast<std::int8_t>(sign * PIECE_PAWN);
       if (promote) {
-        Men<W>(b, PIECE_PAWN) ^= Bit(to);
+        Men<W>(b, PIECE_PAWN) ^= SquareSet(to);
         b.hash_key ^= Key<W>(PIECE_PAWN, to);
         b.pawn_hash_key ^= Key<W>(PIECE_PAWN, to);
         --Pawns<W>(b);
         b.material_evaluation -= sign * pawn_value;
-        Men<W>(b, promote) |= Bit(to);
-        if (BishopLike(promote)) b.bishops_queens |= Bit(to);
-        if (RookLike(promote)) b.rooks_queens |= Bit(to);
+        Men<W>(b, promote) |= SquareSet(to);
+        if (BishopLike(promote)) b.bishops_queens |= SquareSet(to);
+        if (RookLike(promote)) b.rooks_queens |= SquareSet(to);
         b.hash_key ^= Key<W>(promote, to);
         b.board[to] = static_cast<std::int8_t>(sign * promote);
         Pieces<W>(b) += static_cast<std::int8_t>(PieceUnitsOfCode(promote));
@@ -126,7 +125,7 @@ void ApplyFor(MoveWord move, SmpBlock* block, int ply) {
       DropRookRight<W>(b, s, from);
       break;
     case PIECE_KING: {
-      const Bitboard both = Bit(from) | Bit(to);
+      const Bitboard both = SquareSet(from) | SquareSet(to);
       Occupied<W>(b) ^= both;
       b.hash_key ^= Key<W>(PIECE_KING, from) ^ Key<W>(PIECE_KING, to);
       b.board[from] = 0;
@@ -134,8 +133,8 @@ void ApplyFor(MoveWord move, SmpBlock* block, int ply) {
       (W ? b.white_king : b.black_king) = static_cast<std::int8_t>(to);
       std::int8_t& castling = Castling<W>(s);
       if (castling > 0) {
-        if (castling & 2) b.hash_key ^= CastleKeys<W>()[1];
-        if (castling & 1) b.hash_key ^= CastleKeys<W>()[0];
+        if (castling & CASTLE_QUEEN_SIDE) b.hash_key ^= CastleKeys<W>()[1];
+        if (castling & CASTLE_KING_SIDE) b.hash_key ^= CastleKeys<W>()[0];
         if (to - from == 2 || from - to == 2) {
           castling = static_cast<std::int8_t>(-ply);
           int rook_from, rook_to;
@@ -155,16 +154,16 @@ void ApplyFor(MoveWord move, SmpBlock* block, int ply) {
     s.fifty_move_count = 0;
     --b.TotalPieces;
     const int now_on_square = promote ? promote : piece;
-    if (BishopLike(captured) && !BishopLike(now_on_square)) b.bishops_queens &= ~Bit(to);
-    if (RookLike(captured) && !RookLike(now_on_square)) b.rooks_queens &= ~Bit(to);
-    Occupied<E>(b) ^= Bit(to);
+    if (BishopLike(captured) && !BishopLike(now_on_square)) b.bishops_queens &= ~SquareSet(to);
+    if (RookLike(captured) && !RookLike(now_on_square)) b.rooks_queens &= ~SquareSet(to);
+    Occupied<E>(b) ^= SquareSet(to);
     if (captured == PIECE_PAWN) {
-      Men<E>(b, PIECE_PAWN) ^= Bit(to);
+      Men<E>(b, PIECE_PAWN) ^= SquareSet(to);
       b.hash_key ^= Key<E>(PIECE_PAWN, to);
       b.pawn_hash_key ^= Key<E>(PIECE_PAWN, to);
       --Pawns<E>(b);
     } else if (captured != PIECE_KING) {
-      Men<E>(b, captured) ^= Bit(to);
+      Men<E>(b, captured) ^= SquareSet(to);
       b.hash_key ^= Key<E>(captured, to);
       Pieces<E>(b) -= static_cast<std::int8_t>(PieceUnitsOfCode(captured));
       --PieceCount<E>(b, captured);
@@ -176,13 +175,13 @@ void ApplyFor(MoveWord move, SmpBlock* block, int ply) {
 
 template <int W, int code>
 inline void UnshiftMan(BoardState& b, int from, int to) {
-  const Bitboard both = Bit(from) | Bit(to);
+  const Bitboard both = SquareSet(from) | SquareSet(to);
   Men<W>(b, code) ^= both;
   Occupied<W>(b) ^= both;
   b.board[to] = 0;
   b.board[from] = static_cast<std::int8_t>(W ? code : -code);
-  if (BishopLike(code)) b.bishops_queens = (b.bishops_queens & ~Bit(to)) | Bit(from);
-  if (RookLike(code)) b.rooks_queens = (b.rooks_queens & ~Bit(to)) | Bit(from);
+  if (BishopLike(code)) b.bishops_queens = (b.bishops_queens & ~SquareSet(to)) | SquareSet(from);
+  if (RookLike(code)) b.rooks_queens = (b.rooks_queens & ~SquareSet(to)) | SquareSet(from);
 }
 
 template <int W>
@@ -199,24 +198,24 @@ void RetractFor(MoveWord move, SmpBlock* block, int ply) {
     case PIECE_PAWN: {
       b.board[to] = 0;
       b.board[from] = static_cast<std::int8_t>(sign * PIECE_PAWN);
-      Occupied<W>(b) ^= Bit(from) | Bit(to);
+      Occupied<W>(b) ^= SquareSet(from) | SquareSet(to);
       if (promote) {
-        Men<W>(b, PIECE_PAWN) ^= Bit(from);
-        Men<W>(b, promote) ^= Bit(to);
-        if (BishopLike(promote)) b.bishops_queens &= ~Bit(to);
-        if (RookLike(promote)) b.rooks_queens &= ~Bit(to);
+        Men<W>(b, PIECE_PAWN) ^= SquareSet(from);
+        Men<W>(b, promote) ^= SquareSet(to);
+        if (BishopLike(promote)) b.bishops_queens &= ~SquareSet(to);
+        if (RookLike(promote)) b.rooks_queens &= ~SquareSet(to);
         Pieces<W>(b) -= static_cast<std::int8_t>(PieceUnitsOfCode(promote));
         --PieceCount<W>(b, promote);
         b.material_evaluation -= sign * MaterialValueOfCode(promote);
         b.material_evaluation += sign * pawn_value;
         ++Pawns<W>(b);
       } else {
-        Men<W>(b, PIECE_PAWN) ^= Bit(from) | Bit(to);
+        Men<W>(b, PIECE_PAWN) ^= SquareSet(from) | SquareSet(to);
       }
       if (captured == PIECE_PAWN && to == block->ply_status[ply].enpassant_square) {
         const int victim = W ? to - 8 : to + 8;
-        Men<E>(b, PIECE_PAWN) |= Bit(victim);
-        Occupied<E>(b) |= Bit(victim);
+        Men<E>(b, PIECE_PAWN) |= SquareSet(victim);
+        Occupied<E>(b) |= SquareSet(victim);
         b.board[victim] = static_cast<std::int8_t>(-sign * PIECE_PAWN);
         ++b.TotalPieces;
         ++Pawns<E>(b);
@@ -238,7 +237,7 @@ void RetractFor(MoveWord move, SmpBlock* block, int ply) {
       UnshiftMan<W, PIECE_QUEEN>(b, from, to);
       break;
     case PIECE_KING: {
-      Occupied<W>(b) ^= Bit(from) | Bit(to);
+      Occupied<W>(b) ^= SquareSet(from) | SquareSet(to);
       b.board[to] = 0;
       b.board[from] = static_cast<std::int8_t>(sign * PIECE_KING);
       (W ? b.white_king : b.black_king) = static_cast<std::int8_t>(from);
@@ -255,15 +254,15 @@ void RetractFor(MoveWord move, SmpBlock* block, int ply) {
 
   if (captured) {
     b.board[to] = static_cast<std::int8_t>(-sign * captured);
-    Occupied<E>(b) |= Bit(to);
+    Occupied<E>(b) |= SquareSet(to);
     ++b.TotalPieces;
-    if (BishopLike(captured)) b.bishops_queens |= Bit(to);
-    if (RookLike(captured)) b.rooks_queens |= Bit(to);
+    if (BishopLike(captured)) b.bishops_queens |= SquareSet(to);
+    if (RookLike(captured)) b.rooks_queens |= SquareSet(to);
     if (captured == PIECE_PAWN) {
-      Men<E>(b, PIECE_PAWN) |= Bit(to);
+      Men<E>(b, PIECE_PAWN) |= SquareSet(to);
       ++Pawns<E>(b);
     } else if (captured != PIECE_KING) {
-      Men<E>(b, captured) |= Bit(to);
+      Men<E>(b, captured) |= SquareSet(to);
       Pieces<E>(b) += static_cast<std::int8_t>(PieceUnitsOfCode(captured));
       ++PieceCount<E>(b, captured);
     }

@@ -8,7 +8,6 @@ namespace tolvex {
 
 namespace {
 
-constexpr Bitboard Bit(int square) { return Bitboard{1} << square; }
 constexpr Bitboard kRank1 = 0xFFULL, kRank2 = 0xFF00ULL, kRank7 = 0x00FF000000000000ULL,
                    kRank8 = 0xFF00000000000000ULL;
 constexpr Bitboard kFileA = 0x0101010101010101ULL, kFileH = 0x8080808080808080ULL;
@@ -21,7 +20,7 @@ inline int NextSquare(Bitboard set) {
 
 template <int W>
 inline Bitboard WithoutSquare(Bitboard set, int square) {
-  return W ? set ^ Bit(square) : set & (set - 1);
+  return W ? set ^ SquareSet(square) : set & (set - 1);
 }
 
 template <int W>
@@ -96,7 +95,7 @@ inline MoveWord* EmitPawnTargets(const BoardState& b, Bitboard targets, int step
     const int from = to - step;
     int captured = CapturedCode(b, to);
     if (captured == 0) captured = captured_default;
-    if (Bit(to) & Sides<W>::kLast) {
+    if (SquareSet(to) & Sides<W>::kLast) {
       for (int i = 0; i < promotion_count; ++i) *list++ = ComposeMove(from, to, PIECE_PAWN, captured, promotions[i]);
     } else {
       *list++ = ComposeMove(from, to, PIECE_PAWN, captured);
@@ -124,7 +123,7 @@ MoveWord* Captures(SmpBlock* block, int ply, MoveWord* list) {
   const Bitboard pawns = S::Pawns(b);
   list = EmitPawnTargets<W>(b, S::Forward(pawns & S::kSeventh, 1) & empty, S::kPush, kQueenOnly, 1, 0, list);
   const int ep = block->ply_status[ply].enpassant_square;
-  const Bitboard prey = enemy | (ep ? Bit(ep) : 0);
+  const Bitboard prey = enemy | (ep ? SquareSet(ep) : 0);
   list = EmitPawnTargets<W>(b, S::CaptureA(pawns) & prey, S::kCaptureA, kQueenOnly, 1, PIECE_PAWN, list);
   list = EmitPawnTargets<W>(b, S::CaptureH(pawns) & prey, S::kCaptureH, kQueenOnly, 1, PIECE_PAWN, list);
   return list;
@@ -138,10 +137,10 @@ MoveWord* CastlingMoves(const SmpBlock* block, int ply, MoveWord* list) {
   const Bitboard occupied = b.white_occupied | b.black_occupied;
   const int e = W ? E1 : E8;
   const int enemy = !W;
-  if ((castling & 1) && !(occupied & (W ? white_short_castle_path : black_short_castle_path)) &&
+  if ((castling & CASTLE_KING_SIDE) && !(occupied & (W ? white_short_castle_path : black_short_castle_path)) &&
       !SquareAttackedBy(b, e, enemy) && !SquareAttackedBy(b, e + 1, enemy) && !SquareAttackedBy(b, e + 2, enemy))
     *list++ = ComposeMove(e, e + 2, PIECE_KING);
-  if ((castling & 2) && !(occupied & (W ? white_long_castle_path : black_long_castle_path)) &&
+  if ((castling & CASTLE_QUEEN_SIDE) && !(occupied & (W ? white_long_castle_path : black_long_castle_path)) &&
       !SquareAttackedBy(b, e, enemy) && !SquareAttackedBy(b, e - 1, enemy) && !SquareAttackedBy(b, e - 2, enemy))
     *list++ = ComposeMove(e, e - 2, PIECE_KING);
   return list;
@@ -189,7 +188,7 @@ inline Bitboard UnpinnedPawns(const SmpBlock* block, Bitboard pawns) {
   while (pawns) {
     const int from = __builtin_ctzll(pawns);
     pawns &= pawns - 1;
-    if (!TestPinAgainstKing(from, block, W)) free |= Bit(from);
+    if (!TestPinAgainstKing(from, block, W)) free |= SquareSet(from);
   }
   return free;
 }
@@ -214,7 +213,7 @@ MoveWord* Evasions(SmpBlock* block, int ply, MoveWord* list) {
   for (Bitboard sliders = checkers & (b.bishops_queens | b.rooks_queens); sliders; sliders &= sliders - 1) {
     const int checker = __builtin_ctzll(sliders);
     const int behind = king + line_step[checker][king];
-    if (behind >= 0 && behind < 64 && (king_reach[king] & Bit(behind))) beyond |= Bit(behind);
+    if (behind >= 0 && behind < 64 && (king_reach[king] & SquareSet(behind))) beyond |= SquareSet(behind);
   }
   Bitboard king_targets = king_reach[king] & ~S::Own(b) & ~beyond;
   while (king_targets) {
@@ -228,7 +227,7 @@ MoveWord* Evasions(SmpBlock* block, int ply, MoveWord* list) {
   const int checker_kind = CapturedCode(b, checker);
   const bool slider = checker_kind == PIECE_BISHOP || checker_kind == PIECE_ROOK || checker_kind == PIECE_QUEEN;
   const Bitboard blocks = slider ? squares_between[checker][king] : 0;
-  const Bitboard targets = Bit(checker) | blocks;
+  const Bitboard targets = SquareSet(checker) | blocks;
   list = EmitUnpinnedMoves<W, PIECE_KNIGHT>(block, S::Knights(b), targets, list);
   list = EmitUnpinnedMoves<W, PIECE_BISHOP>(block, S::Bishops(b), targets, list);
   list = EmitUnpinnedMoves<W, PIECE_ROOK>(block, S::Rooks(b), targets, list);
@@ -239,9 +238,9 @@ MoveWord* Evasions(SmpBlock* block, int ply, MoveWord* list) {
   const Bitboard double_pushes = S::Forward(S::Forward(pawns & S::kSecond, 1) & empty, 1) & blocks;
   list = EmitPawnTargets<W>(b, double_pushes, 2 * S::kPush, nullptr, 0, 0, list);
   list = EmitPawnTargets<W>(b, S::Forward(pawns, 1) & blocks, S::kPush, kAllPromotions, 4, 0, list);
-  Bitboard prey = Bit(checker);
+  Bitboard prey = SquareSet(checker);
   const int ep = block->ply_status[ply].enpassant_square;
-  if (ep && checker == (W ? ep - 8 : ep + 8)) prey |= Bit(ep);
+  if (ep && checker == (W ? ep - 8 : ep + 8)) prey |= SquareSet(ep);
   list = EmitPawnTargets<W>(b, S::CaptureA(pawns) & prey, S::kCaptureA, kAllPromotions, 4, PIECE_PAWN, list);
   list = EmitPawnTargets<W>(b, S::CaptureH(pawns) & prey, S::kCaptureH, kAllPromotions, 4, PIECE_PAWN, list);
   return list;
@@ -259,6 +258,10 @@ MoveWord* ListQuietMoves(int ply, SmpBlock* block, int wtm, MoveWord* list) {
 
 MoveWord* ListEscapesFromCheck(SmpBlock* block, int ply, int wtm, MoveWord* list) {
   return wtm ? Evasions<1>(block, ply, list) : Evasions<0>(block, ply, list);
+}
+
+MoveWord* ListAllMoves(SmpBlock* block, int ply, int wtm, MoveWord* list) {
+  return ListQuietMoves(ply, block, wtm, ListCaptureMoves(block, ply, wtm, list));
 }
 
 }  // namespace tolvex

@@ -83,8 +83,7 @@ int CollectCandidates(SmpBlock* block, int wtm, int use_list, MoveWord* list) {
     std::memcpy(list, legal_reply_moves, sizeof(MoveWord) * static_cast<std::size_t>(count));
     return count;
   }
-  MoveWord* end = ListCaptureMoves(block, TEXT_PLY, wtm, list);
-  end = ListQuietMoves(TEXT_PLY, block, wtm, end);
+  MoveWord* end = ListAllMoves(block, TEXT_PLY, wtm, list);
   return static_cast<int>(end - list);
 }
 

@@ -89,12 +89,12 @@ void InferCastlingRights(const BoardState& position, PlyStatus& status) {
   if (OuterRanksFull(position) && !HasInitialBackRanks(position)) return;
   const std::int8_t* board = position.board;
   if (board[E1] == PIECE_KING) {
-    if (board[A1] == PIECE_ROOK) status.white_castling |= 2;
-    if (board[H1] == PIECE_ROOK) status.white_castling |= 1;
+    if (board[A1] == PIECE_ROOK) status.white_castling |= CASTLE_QUEEN_SIDE;
+    if (board[H1] == PIECE_ROOK) status.white_castling |= CASTLE_KING_SIDE;
   }
   if (board[E8] == -PIECE_KING) {
-    if (board[A8] == -PIECE_ROOK) status.black_castling |= 2;
-    if (board[H8] == -PIECE_ROOK) status.black_castling |= 1;
+    if (board[A8] == -PIECE_ROOK) status.black_castling |= CASTLE_QUEEN_SIDE;
+    if (board[H8] == -PIECE_ROOK) status.black_castling |= CASTLE_KING_SIDE;
   }
 }
 

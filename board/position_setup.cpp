@@ -25,6 +25,8 @@ namespace {
 
 constexpr char kFenLetters[] = "qrb*knp*PNK*BRQ*12345678/";
 constexpr int kRankStarts[8] = {56, 48, 40, 32, 24, 16, 8, 0};
+// ReadCastling packs both sides' rights in one number, black's above white's.
+constexpr int BLACK_RIGHTS_SHIFT = 2;
 
 void SetUpStandardPosition(PlyStatus* status) {
   static const std::int8_t back_rank[8] = {PIECE_ROOK, PIECE_KNIGHT, PIECE_BISHOP, PIECE_QUEEN,
@@ -39,8 +41,8 @@ void SetUpStandardPosition(PlyStatus* status) {
   }
   game_wtm = 1;
   status->enpassant_square = 0;
-  status->white_castling = 3;
-  status->black_castling = 3;
+  status->white_castling = CASTLE_BOTH_SIDES;
+  status->black_castling = CASTLE_BOTH_SIDES;
   status->fifty_move_count = 0;
   RederiveBoardState(status);
 }
@@ -72,10 +74,10 @@ int ReadCastling(const char* word, bool* failed) {
   int rights_white = 0, rights_black = 0;
   for (const char* p = word; *p; ++p) {
     switch (*p) {
-      case 'K': rights_white |= 1; break;
-      case 'Q': rights_white |= 2; break;
-      case 'k': rights_black |= 1; break;
-      case 'q': rights_black |= 2; break;
+      case 'K': rights_white |= CASTLE_KING_SIDE; break;
+      case 'Q': rights_white |= CASTLE_QUEEN_SIDE; break;
+      case 'k': rights_black |= CASTLE_KING_SIDE; break;
+      case 'q': rights_black |= CASTLE_QUEEN_SIDE; break;
       default:
         if (word[0] != '-') {
           WriteDirect("castling status is bad.\n");
@@ -83,15 +85,15 @@ int ReadCastling(const char* word, bool* failed) {
         }
     }
   }
-  return rights_white | (rights_black << 2);
+  return rights_white | (rights_black << BLACK_RIGHTS_SHIFT);
 }
 
 bool CastlingMatchesBoard(const std::int8_t* board, int white, int black) {
   const bool white_king_home = board[E1] == PIECE_KING, black_king_home = board[E8] == -PIECE_KING;
-  if ((white & 2) && (board[A1] != PIECE_ROOK || !white_king_home)) return false;
-  if ((white & 1) && (board[H1] != PIECE_ROOK || !white_king_home)) return false;
-  if ((black & 2) && (board[A8] != -PIECE_ROOK || !black_king_home)) return false;
-  if ((black & 1) && (board[H8] != -PIECE_ROOK || !black_king_home)) return false;
+  if ((white & CASTLE_QUEEN_SIDE) && (board[A1] != PIECE_ROOK || !white_king_home)) return false;
+  if ((white & CASTLE_KING_SIDE) && (board[H1] != PIECE_ROOK || !white_king_home)) return false;
+  if ((black & CASTLE_QUEEN_SIDE) && (board[A8] != -PIECE_ROOK || !black_king_home)) return false;
+  if ((black & CASTLE_KING_SIDE) && (board[H8] != -PIECE_ROOK || !black_king_home)) return false;
   return true;
 }
 
@@ -199,8 +201,8 @@ void LoadPositionFromFen(PlyStatus* status, int word_count, char** words, int ke
   SmpBlock* root = RootBlock();
   std::memcpy(root->board_state.board, codes, 64);
   const std::int8_t* board = root->board_state.board;
-  status->white_castling = static_cast<std::int8_t>(castling & 3);
-  status->black_castling = static_cast<std::int8_t>(castling >> 2);
+  status->white_castling = static_cast<std::int8_t>(castling & CASTLE_BOTH_SIDES);
+  status->black_castling = static_cast<std::int8_t>(castling >> BLACK_RIGHTS_SHIFT);
   status->enpassant_square = 0;
   status->fifty_move_count = 0;
   if (enpassant != 0) {
@@ -271,10 +273,10 @@ void RederiveBoardState(PlyStatus* status) {
     if (b.board[s] == PIECE_KING || b.board[s] == -PIECE_KING) b.hash_key ^= PieceKey(b.board[s], s);
   }
   if (status->enpassant_square != 0) b.hash_key ^= key_enpassant[status->enpassant_square];
-  if (!(status->white_castling & 1)) b.hash_key ^= key_white_castle[0];
-  if (!(status->white_castling & 2)) b.hash_key ^= key_white_castle[1];
-  if (!(status->black_castling & 1)) b.hash_key ^= key_black_castle[0];
-  if (!(status->black_castling & 2)) b.hash_key ^= key_black_castle[1];
+  if (!(status->white_castling & CASTLE_KING_SIDE)) b.hash_key ^= key_white_castle[0];
+  if (!(status->white_castling & CASTLE_QUEEN_SIDE)) b.hash_key ^= key_white_castle[1];
+  if (!(status->black_castling & CASTLE_KING_SIDE)) b.hash_key ^= key_black_castle[0];
+  if (!(status->black_castling & CASTLE_QUEEN_SIDE)) b.hash_key ^= key_black_castle[1];
   b.bishops_queens = b.w_bishop | b.w_queen | b.b_bishop | b.b_queen;
   b.rooks_queens = b.w_rook | b.w_queen | b.b_rook | b.b_queen;
   b.white_occupied = (b.white_king >= 0 ? SquareSet(b.white_king) : 0) | b.w_pawn | b.w_queen | b.w_rook |

@@ -9,8 +9,6 @@ const int piece_value_by_code_table[15] = {950, 500, 325, 0, 40000, 325, 100, 0,
 
 namespace {
 
-constexpr Bitboard Bit(int square) { return Bitboard{1} << square; }
-
 // Values of men that capture after the first.
 constexpr int kLaterValue[8] = {0, 100, 300, 9900, 0, 300, 500, 900};
 constexpr int kMaxSwaps = 33;
@@ -25,8 +23,8 @@ int ComputeStaticExchange(int to, const SmpBlock* block, int from, int wtm) {
   const BoardState& b = block->board_state;
   Bitboard occupied = b.white_occupied | b.black_occupied;
   Bitboard kings = 0;
-  if (b.white_king >= 0) kings |= Bit(b.white_king);
-  if (b.black_king >= 0) kings |= Bit(b.black_king);
+  if (b.white_king >= 0) kings |= SquareSet(b.white_king);
+  if (b.black_king >= 0) kings |= SquareSet(b.black_king);
   Bitboard attackers = (black_pawn_reach[to] & b.w_pawn) | (white_pawn_reach[to] & b.b_pawn) |
                        (knight_reach[to] & (b.w_knight | b.b_knight)) | (king_reach[to] & kings) |
                        (BishopAttacks(to, occupied) & b.bishops_queens) | (RookAttacks(to, occupied) & b.rooks_queens);
@@ -36,7 +34,7 @@ int ComputeStaticExchange(int to, const SmpBlock* block, int from, int wtm) {
   const int first = b.board[from] < 0 ? -b.board[from] : b.board[from];
   int standing = kLaterValue[first & 7];
 
-  occupied &= ~Bit(from);
+  occupied &= ~SquareSet(from);
   if (first != PIECE_KNIGHT && first != PIECE_KING) {
     const int step = line_step[from][to];
     if (step == 7 || step == -7 || step == 9 || step == -9)
@@ -47,8 +45,8 @@ int ComputeStaticExchange(int to, const SmpBlock* block, int from, int wtm) {
   attackers &= occupied;
 
   const Attackers sides[2] = {
-      {b.b_pawn, b.b_knight, b.b_bishop, b.b_rook, b.b_queen, b.black_king >= 0 ? Bit(b.black_king) : 0},
-      {b.w_pawn, b.w_knight, b.w_bishop, b.w_rook, b.w_queen, b.white_king >= 0 ? Bit(b.white_king) : 0}};
+      {b.b_pawn, b.b_knight, b.b_bishop, b.b_rook, b.b_queen, b.black_king >= 0 ? SquareSet(b.black_king) : 0},
+      {b.w_pawn, b.w_knight, b.w_bishop, b.w_rook, b.w_queen, b.white_king >= 0 ? SquareSet(b.white_king) : 0}};
   int side = !wtm;
   int count = 1;
   while (count < kMaxSwaps) {
@@ -66,7 +64,7 @@ int ComputeStaticExchange(int to, const SmpBlock* block, int from, int wtm) {
     }
     if (!group) break;
     const int square = __builtin_ctzll(group);
-    occupied &= ~Bit(square);
+    occupied &= ~SquareSet(square);
     if (kind == PIECE_PAWN || kind == PIECE_BISHOP || kind == PIECE_QUEEN)
       attackers |= BishopAttacks(to, occupied) & b.bishops_queens;
     if (kind == PIECE_ROOK || kind == PIECE_QUEEN) attackers |= RookAttacks(to, occupied) & b.rooks_queens;

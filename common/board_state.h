@@ -45,6 +45,11 @@ struct BoardState {
 
 bool operator==(const BoardState& a, const BoardState& b);
 
+// The castling-right bits of PlyStatus::white_castling and black_castling.
+constexpr int CASTLE_KING_SIDE = 1;
+constexpr int CASTLE_QUEEN_SIDE = 2;
+constexpr int CASTLE_BOTH_SIDES = CASTLE_KING_SIDE | CASTLE_QUEEN_SIDE;
+
 struct PlyStatus {
   std::int8_t enpassant_square;  // 0 for none
   std::int8_t white_castling;    // bit 0 king side, bit 1 queen side; -p castled at ply p

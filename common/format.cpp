@@ -76,16 +76,16 @@ const char* FormatSignedScore(int score, int wtm) {
   static thread_local char text[TEXT_SIZE];
   const long long magnitude = std::llabs(static_cast<long long>(score));
   const long long seen = wtm ? score : -static_cast<long long>(score);
-  if (magnitude < 32468) {
+  if (magnitude < MATE_THRESHOLD) {
     std::snprintf(text, sizeof(text), "%+.2f", static_cast<double>(seen) * 0.01);
-  } else if (magnitude > 32768) {
+  } else if (magnitude > MATE_VALUE) {
     std::snprintf(text, sizeof(text), "%s", seen >= 0 ? "+infnty" : "-infnty");
-  } else if (score == 32766) {
+  } else if (score == MATE_IN_ONE_SCORE) {
     std::snprintf(text, sizeof(text), "%s", wtm ? "Mate" : "-Mate");
-  } else if (score == -32767) {
+  } else if (score == MATED_AT_ROOT_SCORE) {
     std::snprintf(text, sizeof(text), "%s", wtm ? "-Mate" : "Mate");
   } else {
-    const int moves = static_cast<int>((32768 - magnitude) / 2);
+    const int moves = static_cast<int>((MATE_VALUE - magnitude) / 2);
     const bool good_for_white = score > 0;
     std::snprintf(text, sizeof(text), (good_for_white == (wtm != 0)) ? "Mat%.2d" : "-Mat%.2d", moves);
   }

@@ -13,6 +13,13 @@ constexpr int DEPTH_PER_PLY = 4;
 constexpr int MAX_SEARCH_PLY = 64;
 constexpr int MATE_VALUE = 32768;
 constexpr int MATE_THRESHOLD = 32468;
+// Mate in one for the side to move; being checkmated in the root position.
+constexpr int MATE_IN_ONE_SCORE = MATE_VALUE - 2;
+constexpr int MATED_AT_ROOT_SCORE = 1 - MATE_VALUE;
+// Beyond it futility pruning leaves a node alone: the window is about mates.
+constexpr int NEAR_MATE_SCORE = MATE_VALUE - 500;
+// A mate against the side within about seven moves: lost whatever the resign threshold.
+constexpr int CERTAIN_LOSS_SCORE = MATE_VALUE - 15;
 
 // Piece codes; bit 2 marks a slider, code & 5 == 5 moves diagonally, code & 6 == 6 orthogonally.
 constexpr int PIECE_NONE = 0;
@@ -34,6 +41,9 @@ enum Square : int {
   A7, B7, C7, D7, E7, F7, G7, H7,
   A8, B8, C8, D8, E8, F8, G8, H8,
 };
+
+// The set holding just this square.
+constexpr Bitboard SquareSet(int square) { return Bitboard{1} << square; }
 
 constexpr int FileOf(int square) { return square & 7; }
 constexpr int RankOf(int square) { return square >> 3; }

@@ -45,9 +45,7 @@ std::uint64_t WaitForProcessClockChange() {
 // The moves of the game position's side, generated into the list of ply 1.
 int GenerateRootMoves(SmpBlock* root, int wtm) {
   MoveWord* const list = root->ply_list_start[1];
-  MoveWord* end = ListCaptureMoves(root, 1, wtm, list);
-  end = ListQuietMoves(1, root, wtm, end);
-  return static_cast<int>(end - list);
+  return static_cast<int>(ListAllMoves(root, 1, wtm, list) - list);
 }
 
 // The two lines of one measurement: the total and the rate, in 32-bit counts.

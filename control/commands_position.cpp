@@ -1,9 +1,10 @@
-// Setting up positions: FEN, the editor, the mirror images, the one variant, and the FEN
-// writer that records every set-up as the game's start.
+// Setting up positions: FEN, the editor, the mirror images, the one variant, and "savepos"
+// that records every set-up as the game's start.
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "board/fen_writer.h"
 #include "board/position_audit.h"
 #include "board/position_setup.h"
 #include "common/control_block.h"
@@ -19,19 +20,16 @@ namespace tolvex {
 
 namespace {
 
-// A FEN as written here: placement (at most 71), side, castling, en passant: under 90.
-constexpr int FEN_TEXT_SIZE = 100;
-
 // Keeps a castling right only while its king and rook stand on their home squares, so
 // that a mirrored or edited position never offers a castling the board cannot make.
 void DropUnbackedCastlingRights(PlyStatus& status, const BoardState& board) {
   const auto& squares = board.board;
   if (status.white_castling < 0 || squares[E1] != PIECE_KING) status.white_castling = 0;
   if (status.black_castling < 0 || squares[E8] != -PIECE_KING) status.black_castling = 0;
-  if (squares[H1] != PIECE_ROOK) status.white_castling &= ~1;
-  if (squares[A1] != PIECE_ROOK) status.white_castling &= ~2;
-  if (squares[H8] != -PIECE_ROOK) status.black_castling &= ~1;
-  if (squares[A8] != -PIECE_ROOK) status.black_castling &= ~2;
+  if (squares[H1] != PIECE_ROOK) status.white_castling &= ~CASTLE_KING_SIDE;
+  if (squares[A1] != PIECE_ROOK) status.white_castling &= ~CASTLE_QUEEN_SIDE;
+  if (squares[H8] != -PIECE_ROOK) status.black_castling &= ~CASTLE_KING_SIDE;
+  if (squares[A8] != -PIECE_ROOK) status.black_castling &= ~CASTLE_QUEEN_SIDE;
 }
 
 // After every set-up: move 1, a pass record when black is to move, and the position
@@ -53,52 +51,6 @@ void LoadFenWords(SmpBlock* root, int first_word) {
   const int count = command_word_count > first_word ? command_word_count - first_word : 0;
   LoadPositionFromFen(&root->ply_status[0], count, command_words + first_word, 0);
   FinishSetUp(root, false);
-}
-
-char PieceLetter(int code) {
-  constexpr char letters[] = " PNK BRQ";
-  const int kind = code < 0 ? -code : code;
-  if (kind == 0 || kind == 4 || kind > 7) return 0;
-  const char letter = letters[kind];
-  return code < 0 ? static_cast<char>(letter - 'A' + 'a') : letter;
-}
-
-void WriteFen(const SmpBlock* root, char* fen) {
-  // Under a search the root block holds the node being searched; the game position is the
-  // copy taken when the search began.
-  const BoardState& position = SearchIsRunning() ? display_board_state : root->board_state;
-  const PlyStatus& status = root->ply_status[0];
-  char* out = fen;
-  for (int rank = 7; rank >= 0; --rank) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      const char letter = PieceLetter(position.board[rank * 8 + file]);
-      if (letter == 0) {
-        ++empty;
-        continue;
-      }
-      if (empty) *out++ = static_cast<char>('0' + empty);
-      empty = 0;
-      *out++ = letter;
-    }
-    if (empty) *out++ = static_cast<char>('0' + empty);
-    if (rank > 0) *out++ = '/';
-  }
-  *out = 0;
-  std::strcat(fen, game_wtm ? " w " : " b ");
-  const int white = status.white_castling > 0 ? status.white_castling : 0;
-  const int black = status.black_castling > 0 ? status.black_castling : 0;
-  if (white & 1) std::strcat(fen, "K");
-  if (white & 2) std::strcat(fen, "Q");
-  if (black & 1) std::strcat(fen, "k");
-  if (black & 2) std::strcat(fen, "q");
-  if (white == 0 && black == 0) std::strcat(fen, "-");
-  if (status.enpassant_square > 0 && status.enpassant_square < 64) {
-    const int square = status.enpassant_square;
-    const char field[4] = {' ', static_cast<char>('a' + FileOf(square)),
-                           static_cast<char>('1' + RankOf(square)), 0};
-    std::strcat(fen, field);
-  }
 }
 
 // The editor may stop at the end of its input without rebuilding the position; whatever
@@ -175,7 +127,10 @@ int HandleSavePosition(SmpBlock* root) {
   // The file name keeps its '/' and ';'.
   command_word_count = BreakLineIntoWords(command_line, " \t=", command_words);
   char fen[FEN_TEXT_SIZE];
-  WriteFen(root, fen);
+  // Under a search the root block holds the node being searched; the game position is the
+  // copy taken when the search began.
+  const BoardState& position = SearchIsRunning() ? display_board_state : root->board_state;
+  WriteFen(position, root->ply_status[0], game_wtm, fen);
   if (command_word_count < 2) {
     WriteDirect("setboard %s\n", fen);
   } else if (std::strcmp(command_words[1], "*") == 0) {

@@ -166,7 +166,7 @@ bool ConsiderResignOrDraw(SmpBlock* block, int score) {
     bool offer_from_streak = false;
     if (resign_threshold != 0) {
       // In 64 bits: "resign" accepts any threshold, and -100 times it must not overflow.
-      const bool lost = score < -32753 || (score < -100LL * resign_threshold && score > -MATE_THRESHOLD);
+      const bool lost = score < -CERTAIN_LOSS_SCORE || (score < -100LL * resign_threshold && score > -MATE_THRESHOLD);
       if (lost) {
         resign_streak += 1;
         if (resign_streak >= resign_streak_needed) decision = Decision::kResign;

@@ -145,11 +145,11 @@ bool RunLineThatStoppedSearch(SmpBlock* root) {
 }
 
 void AnnounceMate(SmpBlock* root, int score) {
-  if (score > MATE_THRESHOLD && score < MATE_VALUE - 2) {
+  if (score > MATE_THRESHOLD && score < MATE_IN_ONE_SCORE) {
     const int n = (MATE_VALUE - score) / 2;
     EmitMessage(SHOW_GENERAL, "\nmate in %d moves.\n\n", n);
     SendKibitzWhisperPost(1, game_wtm, 0, 0, n, root->node_count, 0, " ");
-  } else if (score < -MATE_THRESHOLD && score > 1 - MATE_VALUE) {
+  } else if (score < -MATE_THRESHOLD && score > MATED_AT_ROOT_SCORE) {
     const int n = (score + MATE_VALUE) / 2;
     EmitMessage(SHOW_GENERAL, "\nmated in %d moves.\n\n", n);
     SendKibitzWhisperPost(1, game_wtm, 0, 0, -n, root->node_count, 0, " ");
@@ -213,7 +213,7 @@ void ChoosePonderMove(SmpBlock* root) {
 
 void EndGameWithoutMove(int score) {
   game_finished = 1;
-  if (score == 1 - MATE_VALUE) {
+  if (score == MATED_AT_ROOT_SCORE) {
     const bool white_mates = !game_wtm;
     game_over_result = white_mates ? "1-0 {White mates}" : "0-1 {Black mates}";
     EmitMessage(SHOW_ALWAYS, "%s\n", game_over_result);
@@ -253,7 +253,7 @@ void PlaySearchedMove(SmpBlock* root, Turn& turn) {
     PrintEngineMove(text);
     if (xboard_mode)
       for (int i = 0; i < claims.count; ++i) EmitMessage(SHOW_ALWAYS, "%s", claims.lines[static_cast<std::size_t>(i)]);
-    if (score == MATE_VALUE - 2) {
+    if (score == MATE_IN_ONE_SCORE) {
       EmitMessage(SHOW_ALWAYS, game_wtm ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
       CopyBounded(tag_result, TAG_SIZE, game_wtm ? "1-0" : "0-1");
     }

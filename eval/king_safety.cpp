@@ -38,8 +38,8 @@ int KingDefects(const PawnSideInfo& side, int castling, int king) {
   const std::uint8_t* counts = side.shelter_defects;
   if (castling > 0) {
     int defects = counts[1];
-    if (castling & 1) defects = std::min(defects, static_cast<int>(counts[0]));
-    if (castling & 2) defects = std::min(defects, static_cast<int>(counts[3]));
+    if (castling & CASTLE_KING_SIDE) defects = std::min(defects, static_cast<int>(counts[0]));
+    if (castling & CASTLE_QUEEN_SIDE) defects = std::min(defects, static_cast<int>(counts[3]));
     return std::max(defects, 3);
   }
   const int file = FileOf(king);

@@ -29,18 +29,6 @@ int IndexBitsFor(std::int64_t bytes) {
 // The largest table the index reaches: 2^31 entries of 48 bytes (96G).
 constexpr std::int64_t MAX_TABLE_BYTES = (std::int64_t{1} << MAX_INDEX_BITS) * ENTRY_BYTES;
 
-// A size outside [minimum, MAX_TABLE_BYTES] is refused with the message that names its bound.
-bool SizeRefused(std::int64_t bytes, std::int64_t minimum, const char* too_small, const char* too_large) {
-  if (bytes < minimum) {
-    EmitMessage(SHOW_ALWAYS, "%s", too_small);
-    return true;
-  }
-  if (bytes > MAX_TABLE_BYTES) {
-    EmitMessage(SHOW_ALWAYS, "%s", too_large);
-    return true;
-  }
-  return false;
-}
 
 template <typename Entry>
 Entry* AllocateEntries(std::uint64_t count) {
@@ -63,6 +51,34 @@ void InstallPawnTable(PawnHashRecord* table, int bits) {
   pawn_record_count = std::uint32_t{1} << bits;
   pawn_index_mask = pawn_record_count - 1;
   pawn_hash_memory_bytes = std::uint64_t{pawn_record_count} * ENTRY_BYTES + 15;
+}
+
+// What differs between resizing the transposition table and the pawn table.
+template <typename Entry>
+struct TableKind {
+  std::int64_t minimum_bytes;
+  const char* too_small;
+  const char* too_large;  // above MAX_TABLE_BYTES
+  void (*install)(Entry*, int);
+  void (*clear)();
+  void (*report)();
+};
+
+template <typename Entry>
+void ResizeTable(std::int64_t bytes, const TableKind<Entry>& kind) {
+  if (bytes < kind.minimum_bytes || bytes > MAX_TABLE_BYTES) {
+    EmitMessage(SHOW_ALWAYS, "%s", bytes < kind.minimum_bytes ? kind.too_small : kind.too_large);
+    return;
+  }
+  const int bits = IndexBitsFor(bytes);
+  Entry* table = AllocateEntries<Entry>(std::uint64_t{1} << bits);
+  if (table == nullptr) {
+    EmitMessage(SHOW_ALWAYS, "malloc() failed, not enough memory.\n");
+  } else {
+    kind.install(table, bits);
+    kind.clear();
+  }
+  kind.report();
 }
 
 }  // namespace
@@ -99,33 +115,18 @@ void ReportPawnHashTableSize() {
 }
 
 void ResizeHashTable(std::int64_t bytes) {
-  if (SizeRefused(bytes, 49152, "ERROR.  Minimum hash table size is 48K bytes.\n",
-                  "ERROR.  Maximum hash table size is 96G bytes.\n"))
-    return;
-  const int bits = IndexBitsFor(bytes);
-  HashBucket* table = AllocateEntries<HashBucket>(std::uint64_t{1} << bits);
-  if (table == nullptr) {
-    EmitMessage(SHOW_ALWAYS, "malloc() failed, not enough memory.\n");
-  } else {
-    InstallHashTable(table, bits);
-    StripHashScores(1);
-  }
-  ReportHashTableSize();
+  static constexpr TableKind<HashBucket> kind = {
+      49152, "ERROR.  Minimum hash table size is 48K bytes.\n", "ERROR.  Maximum hash table size is 96G bytes.\n",
+      InstallHashTable, [] { StripHashScores(1); }, ReportHashTableSize};
+  ResizeTable(bytes, kind);
 }
 
 void ResizePawnHashTable(std::int64_t bytes) {
-  if (SizeRefused(bytes, 16384, "ERROR.  Minimum pawn hash table size is 16K bytes.\n",
-                  "ERROR.  Maximum pawn hash table size is 96G bytes.\n"))
-    return;
-  const int bits = IndexBitsFor(bytes);
-  PawnHashRecord* table = AllocateEntries<PawnHashRecord>(std::uint64_t{1} << bits);
-  if (table == nullptr) {
-    EmitMessage(SHOW_ALWAYS, "malloc() failed, not enough memory.\n");
-  } else {
-    InstallPawnTable(table, bits);
-    ResetPawnHashRecords();
-  }
-  ReportPawnHashTableSize();
+  static constexpr TableKind<PawnHashRecord> kind = {
+      16384, "ERROR.  Minimum pawn hash table size is 16K bytes.\n",
+      "ERROR.  Maximum pawn hash table size is 96G bytes.\n", InstallPawnTable, ResetPawnHashRecords,
+      ReportPawnHashTableSize};
+  ResizeTable(bytes, kind);
 }
 
 void AllocateHashTablesAtStartup() {

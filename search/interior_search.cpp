@@ -91,7 +91,7 @@ bool TryNullMove(SmpBlock* block, int beta, int wtm, int depth, int ply, int& ma
   const int units = SideUnits(block, wtm);
   block->current_move[ply] = 0;
   block->move_phase[ply] = 0;
-  const int reduction = depth > 24 && units > 9 ? null_depth_max : null_depth_min;
+  const int reduction = depth > 6 * DEPTH_PER_PLY && units > 9 ? null_depth_max : null_depth_min;
   if (reduction == 0) return false;
   PlyStatus& next = block->ply_status[ply + 1];
   next = block->ply_status[ply];
@@ -102,7 +102,7 @@ bool TryNullMove(SmpBlock* block, int beta, int wtm, int depth, int ply, int& ma
     next.enpassant_square = 0;
   }
   int v;
-  if (depth - reduction >= 4) {
+  if (depth - reduction >= DEPTH_PER_PLY) {
     v = -SearchInteriorNode(block, -beta, 1 - beta, !wtm, depth - reduction, ply + 1, 0);
   } else {
     v = -SearchQuiescence(block, -beta, 1 - beta, !wtm, ply + 1);
@@ -131,9 +131,9 @@ bool AtRootWindow(int alpha, int beta, int ply) {
 // Returns false when a stop flag ended it.
 bool FindMoveByShallowSearch(SmpBlock* block, int alpha, int beta, int wtm, int depth, int ply) {
   block->current_move[ply] = 0;
-  const int shallow = depth - 8;
+  const int shallow = depth - 2 * DEPTH_PER_PLY;
   auto search = [&](int low) {
-    return shallow >= 4 ? SearchInteriorNode(block, low, beta, wtm, shallow, ply, 1)
+    return shallow >= DEPTH_PER_PLY ? SearchInteriorNode(block, low, beta, wtm, shallow, ply, 1)
                         : SearchQuiescence(block, low, beta, wtm, ply);
   };
   int v = search(alpha);
@@ -153,21 +153,21 @@ bool FindMoveByShallowSearch(SmpBlock* block, int alpha, int beta, int wtm, int 
 }
 
 int ChildSearch(SmpBlock* block, int alpha, int beta, int wtm, int depth, int ply) {
-  if (depth >= 4) return -SearchInteriorNode(block, -beta, -alpha, !wtm, depth, ply + 1, 1);
+  if (depth >= DEPTH_PER_PLY) return -SearchInteriorNode(block, -beta, -alpha, !wtm, depth, ply + 1, 1);
   return -SearchQuiescence(block, -beta, -alpha, !wtm, ply + 1);
 }
 
 // Futility near the leaves: the move only gets a quiescence search, or one ply less.
 int FutilityAdjustment(SmpBlock* block, int alpha, int wtm, int depth, int ply, int offset) {
   if (block->ply_in_check[ply] || block->ply_in_check[ply + 1] || ply <= 4 ||
-      std::abs(alpha) >= 32268) {
+      std::abs(alpha) >= NEAR_MATE_SCORE) {
     return offset;
   }
   const int material = MaterialForSide(block, wtm);
-  if (depth < 12 && alpha >= material + (bishop_value + 1) / 2) {
+  if (depth < 3 * DEPTH_PER_PLY && alpha >= material + (bishop_value + 1) / 2) {
     block->futile_move = 1;
-  } else if (depth < 20 && alpha >= material + (queen_value + 1) / 2) {
-    return offset - 4;
+  } else if (depth < 5 * DEPTH_PER_PLY && alpha >= material + (queen_value + 1) / 2) {
+    return offset - DEPTH_PER_PLY;
   }
   return offset;
 }
@@ -175,18 +175,18 @@ int FutilityAdjustment(SmpBlock* block, int alpha, int wtm, int depth, int ply, 
 }  // namespace
 
 int SearchLaterMove(SmpBlock* block, int alpha, int beta, int wtm, int depth, int ply, int change) {
-  const int offset = FutilityAdjustment(block, alpha, wtm, depth, ply, change - 4);
+  const int offset = FutilityAdjustment(block, alpha, wtm, depth, ply, change - DEPTH_PER_PLY);
   int v;
-  if (depth + offset < 4 || block->futile_move) {
+  if (depth + offset < DEPTH_PER_PLY || block->futile_move) {
     v = -SearchQuiescence(block, -alpha - 1, -alpha, !wtm, ply + 1);
   } else {
     v = -SearchInteriorNode(block, -alpha - 1, -alpha, !wtm, depth + offset, ply + 1, 1);
     if (change < 0 && v > alpha && !SearchStopped(block)) {
-      v = -SearchInteriorNode(block, -alpha - 1, -alpha, !wtm, depth - 4, ply + 1, 1);
+      v = -SearchInteriorNode(block, -alpha - 1, -alpha, !wtm, depth - DEPTH_PER_PLY, ply + 1, 1);
     }
   }
   if (alpha < v && v < beta && !SearchStopped(block)) {
-    v = ChildSearch(block, alpha, beta, wtm, depth + std::max(offset, -4), ply);
+    v = ChildSearch(block, alpha, beta, wtm, depth + std::max(offset, -DEPTH_PER_PLY), ply);
   }
   return v;
 }
@@ -194,11 +194,11 @@ int SearchLaterMove(SmpBlock* block, int alpha, int beta, int wtm, int depth, in
 namespace {
 
 int SearchFirstMove(SmpBlock* block, int alpha, int beta, int wtm, int depth, int ply, int change) {
-  const int g = change - 4;
-  if (depth + g < 4) return -SearchQuiescence(block, -beta, -alpha, !wtm, ply + 1);
+  const int g = change - DEPTH_PER_PLY;
+  if (depth + g < DEPTH_PER_PLY) return -SearchQuiescence(block, -beta, -alpha, !wtm, ply + 1);
   int v = -SearchInteriorNode(block, -beta, -alpha, !wtm, depth + g, ply + 1, 1);
   if (change < 0 && v > alpha && !SearchStopped(block)) {
-    v = -SearchInteriorNode(block, -beta, -alpha, !wtm, depth - 4, ply + 1, 1);
+    v = -SearchInteriorNode(block, -beta, -alpha, !wtm, depth - DEPTH_PER_PLY, ply + 1, 1);
   }
   return v;
 }
@@ -277,13 +277,13 @@ int SearchInteriorNode(SmpBlock* block, int alpha, int beta, int wtm, int depth,
   block->ply_list_start[ply + 1] = block->ply_list_start[ply];
   const int alpha0 = alpha;
   const int units = SideUnits(block, wtm);
-  if (do_null && !block->ply_in_check[ply] && units > 0 && (units > 9 || depth < 28) &&
+  if (do_null && !block->ply_in_check[ply] && units > 0 && (units > 9 || depth < 7 * DEPTH_PER_PLY) &&
       TryNullMove(block, beta, wtm, depth, ply, mate_threat, value)) {
     return value;
   }
 
   block->next_status[ply].phase = PICK_HASH_MOVE;
-  if (block->hash_table_move[ply] == 0 && do_null && depth >= 12 && AtRootWindow(alpha, beta, ply) &&
+  if (block->hash_table_move[ply] == 0 && do_null && depth >= 3 * DEPTH_PER_PLY && AtRootWindow(alpha, beta, ply) &&
       !FindMoveByShallowSearch(block, alpha, beta, wtm, depth, ply)) {
     return 0;
   }
@@ -324,7 +324,7 @@ int SearchInteriorNode(SmpBlock* block, int alpha, int beta, int wtm, int depth,
     RetractMove(move, block, ply, wtm);
 
     if (cb->idle_thread_count.load(std::memory_order_relaxed) > 0 &&
-        depth >= (depth + 4 * ply) * cb->smp_min_depth_percent / 100) {
+        depth >= (depth + DEPTH_PER_PLY * ply) * cb->smp_min_depth_percent / 100) {
       block->split_alpha = block->split_start_value = alpha;
       block->split_beta = beta;
       block->split_wtm = wtm;
@@ -389,7 +389,7 @@ int ChooseDepthAdjustment(int ply, SmpBlock* block, int wtm, int depth, int mate
     }
   }
   if (change > 0) {
-    change = std::min(change, 4);
+    change = std::min(change, DEPTH_PER_PLY);
     const int iteration = std::max(control_block->search_iteration, 1);
     if (ply > 2 * iteration && !block->single_reply) {
       change = ply > 4 * iteration ? 0 : (4 * iteration - ply) * change / (2 * iteration);
@@ -399,7 +399,7 @@ int ChooseDepthAdjustment(int ply, SmpBlock* block, int wtm, int depth, int mate
   if (block->move_phase[ply] != PICK_REMAINING) return 0;
   ++block->reduce_try_count;
   const MoveWord move = block->current_move[ply];
-  if (depth - reduce_value - 4 < reduce_mindepth || block->ply_in_check[ply] ||
+  if (depth - reduce_value - DEPTH_PER_PLY < reduce_mindepth || block->ply_in_check[ply] ||
       (move & MOVE_CAPTURE_OR_PROMOTE_MASK) != 0) {
     return 0;
   }

@@ -29,7 +29,9 @@ namespace tolvex {
 
 namespace {
 
-constexpr int OPEN_WINDOW = 32769;
+constexpr int OPEN_WINDOW = MATE_VALUE + 1;
+// Half the width of the window an iteration starts with around the last score.
+constexpr int ASPIRATION_WINDOW = 40;
 constexpr int MAX_ITERATIONS = 60;
 
 bool Stopped(const ControlBlock* cb) {
@@ -171,7 +173,7 @@ int SearchIteration(ControlBlock* cb, SmpBlock* block, int wtm) {
   for (;;) {
     cb->thread_work[0].store(block, std::memory_order_release);
     const int v = RunRootMoveLoop(block, cb->root_window_low, cb->root_window_high, wtm,
-                                  4 * cb->search_iteration + 2);
+                                  DEPTH_PER_PLY * cb->search_iteration + 2);
     cb->noise_passed = block->node_count > static_cast<std::uint64_t>(std::max(cb->noise_threshold, 0));
     if (Stopped(cb)) return v;
     RootMoveEntry& first = cb->root_move_list[0];
@@ -262,7 +264,7 @@ void UpdateNps(ControlBlock* cb, const SmpBlock* block, std::uint32_t elapsed, b
 
 bool EndsSearch(ControlBlock* cb, SmpBlock* block, int wtm, int v, int correct, bool trusted) {
   const int iteration = cb->search_iteration;
-  if (v > MATE_THRESHOLD && iteration > 3 && v >= 32767 - iteration && v > last_mate_score) return true;
+  if (v > MATE_THRESHOLD && iteration > 3 && v >= MATE_VALUE - 1 - iteration && v > last_mate_score) return true;
   if (depth_limit > 0 && iteration >= depth_limit) return true;
   if (Stopped(cb)) return true;
   if (cb->own_move_search.load(std::memory_order_relaxed) &&
@@ -331,7 +333,7 @@ int SearchWithoutMoves(ControlBlock* cb, SmpBlock* block, int wtm) {
   cb->move_end_time = ReadSearchCentiseconds();
   block->pv_lines[0].pathl = 0;
   block->pv_lines[0].path_depth = 0;
-  cb->root_best_score = SideInCheck(block, wtm) ? 1 - MATE_VALUE : cb->draw_value[wtm];
+  cb->root_best_score = SideInCheck(block, wtm) ? MATED_AT_ROOT_SCORE : cb->draw_value[wtm];
   EmitMessage(SHOW_SEARCH_HEAD, "              depth   time  score   variation\n");
   EmitMessage(SHOW_SEARCH_HEAD, "                                    (no moves)\n");
   block->node_count = 1;
@@ -455,8 +457,8 @@ int DriveIterativeDeepening(int wtm, int search_type, int skip_root_list) {
 
   block->pv_lines[0] = previous_pv;
   if (cb->search_iteration > 1) {
-    cb->root_window_low = previous_score - 40;
-    cb->root_window_high = previous_score + 40;
+    cb->root_window_low = previous_score - ASPIRATION_WINDOW;
+    cb->root_window_high = previous_score + ASPIRATION_WINDOW;
   } else {
     cb->root_window_low = -OPEN_WINDOW;
     cb->root_window_high = OPEN_WINDOW;
@@ -487,11 +489,11 @@ int DriveIterativeDeepening(int wtm, int search_type, int skip_root_list) {
     if (Stopped(cb)) break;
     if ((cb->noise_passed || correct >= test_exit_count || v > MATE_THRESHOLD ||
          block->pv_lines[0].path_end_kind == 2) &&
-        v != 1 - MATE_VALUE) {
+        v != MATED_AT_ROOT_SCORE) {
       ShowVariationLine(block, 5, wtm, cb->display_time - cb->search_start_time, v, block->pv_lines[0]);
     }
-    cb->root_window_low = cb->root_best_score = v - 40;
-    cb->root_window_high = v + 40;
+    cb->root_window_low = cb->root_best_score = v - ASPIRATION_WINDOW;
+    cb->root_window_high = v + ASPIRATION_WINDOW;
     if (EndsSearch(cb, block, wtm, v, correct, trusted)) break;
     ++cb->search_iteration;
   }

@@ -71,8 +71,7 @@ bool PuzzleOverMove(ControlBlock* cb, SmpBlock* root, int wtm) {
 
 // The opponent's legal moves in the game position, for reading its move during the search.
 void PrepareLegalReplies(SmpBlock* root, int wtm) {
-  MoveWord* end = ListCaptureMoves(root, 0, wtm, legal_reply_moves);
-  end = ListQuietMoves(0, root, wtm, end);
+  MoveWord* end = ListAllMoves(root, 0, wtm, legal_reply_moves);
   legal_reply_count = static_cast<int>(end - legal_reply_moves);
   for (int i = 0; i < legal_reply_count; ++i) {
     ApplyMove(legal_reply_moves[i], root, 0, wtm);

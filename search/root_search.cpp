@@ -136,7 +136,7 @@ void ShowRootStatus(SmpBlock* block, int wtm, int index, MoveWord move) {
 }
 
 int RootChild(SmpBlock* block, int alpha, int beta, int wtm, int depth) {
-  if (depth < 4) return -SearchQuiescence(block, -beta, -alpha, !wtm, 2);
+  if (depth < DEPTH_PER_PLY) return -SearchQuiescence(block, -beta, -alpha, !wtm, 2);
   return -SearchInteriorNode(block, -beta, -alpha, !wtm, depth, 2, 1);
 }
 
@@ -159,8 +159,7 @@ void AssembleRootMoves(int wtm) {
   cb->easy_move_flag = 0;
   block->ply_list_start[1] = block->move_store;
   MoveWord* const moves = block->ply_list_start[1];
-  MoveWord* end = ListCaptureMoves(block, 1, wtm, moves);
-  end = ListQuietMoves(1, block, wtm, end);
+  MoveWord* end = ListAllMoves(block, 1, wtm, moves);
   block->ply_list_start[2] = end;
   int count = static_cast<int>(end - moves);
 
@@ -221,7 +220,7 @@ int RunRootMoveLoop(SmpBlock* block, int alpha, int beta, int wtm, int depth) {
     block->move_phase[1] = PICK_ROOT;
 
     ApplyMove(move, block, 1, wtm);
-    const int child_depth = depth - 4 + ChooseDepthAdjustment(1, block, wtm, depth, 0);
+    const int child_depth = depth - DEPTH_PER_PLY + ChooseDepthAdjustment(1, block, wtm, depth, 0);
     const std::uint64_t nodes_before = block->node_count;
     int v;
     if (first) {
@@ -279,7 +278,7 @@ int RunRootMoveLoop(SmpBlock* block, int alpha, int beta, int wtm, int depth) {
     return 0;
   }
   if (first) {
-    const int v = block->ply_in_check[1] ? 1 - MATE_VALUE : cb->draw_value[wtm];
+    const int v = block->ply_in_check[1] ? MATED_AT_ROOT_SCORE : cb->draw_value[wtm];
     if (v < alpha || v >= beta) return v;
     PvLine& line = block->pv_lines[1];
     line.pathl = 0;

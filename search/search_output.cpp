@@ -84,9 +84,9 @@ const char* RenderScoreText(int wtm, int score) {
     std::snprintf(score_text_buffer, sizeof(score_text_buffer), "%7.2f", seen / 100.0);
   } else if (magnitude > MATE_VALUE) {
     std::snprintf(score_text_buffer, sizeof(score_text_buffer), "%s", seen < 0 ? " -infnty" : " +infnty");
-  } else if (score == MATE_VALUE - 2) {
+  } else if (score == MATE_IN_ONE_SCORE) {
     std::snprintf(score_text_buffer, sizeof(score_text_buffer), "%s", wtm ? "   Mate" : "  -Mate");
-  } else if (score == 1 - MATE_VALUE) {
+  } else if (score == MATED_AT_ROOT_SCORE) {
     std::snprintf(score_text_buffer, sizeof(score_text_buffer), "%s", wtm ? "  -Mate" : "   Mate");
   } else {
     const int moves = (MATE_VALUE - magnitude) / 2;

@@ -1,14 +1,16 @@
 #include "search/search_settings.h"
 
+#include "common/types.h"
+
 namespace tolvex {
 
-int check_extension = 4;
+int check_extension = DEPTH_PER_PLY;
 int onerep_extension = 3;
 int mate_extension = 3;
-int null_depth_min = 12;
-int null_depth_max = 16;
-int reduce_mindepth = 4;
-int reduce_value = 4;
+int null_depth_min = 3 * DEPTH_PER_PLY;
+int null_depth_max = 4 * DEPTH_PER_PLY;
+int reduce_mindepth = DEPTH_PER_PLY;
+int reduce_value = DEPTH_PER_PLY;
 
 int tb_swindle_root = 0;
 int tb_root_untrusted = 0;

@@ -115,7 +115,7 @@ int JudgeSlot(const SlotImage& slot, int ply, int depth, int& alpha, int beta) {
 
 int NullReduction(const SmpBlock* block, int wtm, int depth) {
   const int units = wtm ? block->board_state.white_pieces : block->board_state.black_pieces;
-  return depth > 24 && units > 9 ? null_depth_max : null_depth_min;
+  return depth > 6 * DEPTH_PER_PLY && units > 9 ? null_depth_max : null_depth_min;
 }
 
 }  // namespace

@@ -4,13 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/types.h"
+
 namespace tolvex {
 
 namespace {
-
-using Bitboard = std::uint64_t;
-
-constexpr Bitboard Bit(int square) { return Bitboard{1} << square; }
 
 struct KingPairSquares {
   std::int8_t first[PAWN_KING_PAIRS];
@@ -53,7 +51,7 @@ void UnrankCombination(std::uint64_t digit, int n, int* c) {
 // The c-th square (from 0) among `first`..`last` that is not in `taken`; -1 when none.
 int NthFreeSquare(int c, int first, int last, Bitboard taken) {
   for (int s = first; s <= last; ++s) {
-    if (taken & Bit(s)) continue;
+    if (taken & SquareSet(s)) continue;
     if (c-- == 0) return s;
   }
   return -1;
@@ -113,8 +111,8 @@ bool PlaceGroup(const IndexMen* group, int size, std::uint64_t number, int d, in
       const int s = NthAllowedSquare(c[j], group[i].type, d, k);
       if (s < 0) return false;
       list[group[i].slot + j] = s ^ frame_mask;
-      *placed |= Bit(s ^ frame_mask);
-      if (group[i].type <= MAN_MOVER_PAWN) *placed_pawns |= Bit(s ^ frame_mask);
+      *placed |= SquareSet(s ^ frame_mask);
+      if (group[i].type <= MAN_MOVER_PAWN) *placed_pawns |= SquareSet(s ^ frame_mask);
     }
   }
   return true;
@@ -132,7 +130,7 @@ bool PlaceRestMen(const IndexMen& men, std::uint64_t digit, int side, IndexedPos
     const int s = pawn ? NthFreeSquare(c[j], 8, 55, *placed_pawns) : NthFreeSquare(c[j], 0, 63, *placed);
     if (s < 0) return false;
     list[men.slot + j] = s;
-    joined |= Bit(s);
+    joined |= SquareSet(s);
   }
   if (pawn) *placed_pawns |= joined;
   *placed |= joined;
@@ -160,7 +158,7 @@ bool DecodeNormal(const MemberPlan& plan, std::uint64_t index, IndexedPosition* 
   std::int32_t* other = plan.side == 0 ? p->second : p->first;
   mover[LIST_KING] = mk ^ to_real;
   other[LIST_KING] = ok ^ to_real;
-  Bitboard placed = Bit(mk ^ to_real) | Bit(ok ^ to_real);
+  Bitboard placed = SquareSet(mk ^ to_real) | SquareSet(ok ^ to_real);
   Bitboard placed_pawns = 0;
   if (!PlaceGroup(plan.group, plan.group_size, number, ok, mk, plan.side, to_real, p, &placed, &placed_pawns))
     return false;
@@ -200,8 +198,8 @@ bool DecodeEnPassant(const MemberPlan& plan, std::uint64_t index, IndexedPositio
   const int e = up ? capturer + (toward_h ? 9 : 7) : capturer - (toward_h ? 7 : 9);
   const int captured = up ? e - 8 : e + 8;
   const int start = up ? e + 8 : e - 8;
-  const Bitboard fixed = Bit(capturer) | Bit(captured) | Bit(e) | Bit(start);
-  Bitboard placed = fixed | Bit(mk) | Bit(ok);
+  const Bitboard fixed = SquareSet(capturer) | SquareSet(captured) | SquareSet(e) | SquareSet(start);
+  Bitboard placed = fixed | SquareSet(mk) | SquareSet(ok);
   Bitboard placed_pawns = fixed;
   if (!PlaceGroup(plan.ep_group, plan.ep_group_size, number, ok, mk, plan.side, 0, p, &placed, &placed_pawns))
     return false;
@@ -234,7 +232,7 @@ bool ListAttacks(const std::int32_t* list, const MemberPlan& plan, bool first_si
     if (!((diagonal && on_diagonal) || (straight && on_line))) return false;
     const int step = (dr > 0 ? 8 : dr < 0 ? -8 : 0) + (df > 0 ? 1 : df < 0 ? -1 : 0);
     for (int q = s + step; q != target; q += step) {
-      if (occupied & Bit(q)) return false;
+      if (occupied & SquareSet(q)) return false;
     }
     return true;
   };
@@ -281,13 +279,13 @@ bool Occupancy(const IndexedPosition& p, const MemberPlan& plan, Bitboard* occup
     for (char c : letters) {
       const int type = c == 'n' ? MAN_KNIGHT : c == 'b' ? MAN_BISHOP : c == 'r' ? MAN_ROOK : c == 'q' ? MAN_QUEEN : MAN_MOVER_PAWN;
       const int s = list[index_detail::ListSlotOfType(type) + used[type]++];
-      if (s < 0 || s > 63 || (set & Bit(s))) return false;
+      if (s < 0 || s > 63 || (set & SquareSet(s))) return false;
       if (type == MAN_MOVER_PAWN && (s < 8 || s > 55)) return false;
-      set |= Bit(s);
+      set |= SquareSet(s);
     }
     const int k = list[LIST_KING];
-    if (k < 0 || k > 63 || (set & Bit(k))) return false;
-    set |= Bit(k);
+    if (k < 0 || k > 63 || (set & SquareSet(k))) return false;
+    set |= SquareSet(k);
   }
   *occupied = set;
   return true;
@@ -332,7 +330,7 @@ bool IsLegalIndexedPosition(const MemberPlan& plan, const IndexedPosition& p, in
   if (e < 0 || e > 63 || (e >> 3) != (mover_first ? 5 : 2)) return false;
   const int captured = mover_first ? e - 8 : e + 8;
   const int start = mover_first ? e + 8 : e - 8;
-  if (occupied & (Bit(e) | Bit(start))) return false;
+  if (occupied & (SquareSet(e) | SquareSet(start))) return false;
   const std::string_view name(plan.name);
   const std::size_t second_king = name.find('k', 1);
   const std::string_view other_letters = mover_first ? name.substr(second_king + 1) : name.substr(1, second_king - 1);
@@ -354,7 +352,7 @@ bool IsLegalIndexedPosition(const MemberPlan& plan, const IndexedPosition& p, in
     std::int32_t before[LIST_SLOTS];
     std::copy(other, other + LIST_SLOTS, before);
     before[LIST_PAWNS + advanced] = start;
-    const Bitboard occupied_before = (occupied & ~Bit(captured)) | Bit(start);
+    const Bitboard occupied_before = (occupied & ~SquareSet(captured)) | SquareSet(start);
     if (ListAttacks(before, plan, !mover_first, !mover_first, mover[LIST_KING], occupied_before)) return false;
   }
   return true;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "common/types.h"
 #include "tbindex/index_constants.h"
 #include "tbindex/index_function.h"
 #include "tbindex/index_plan.h"
@@ -16,8 +17,6 @@
 namespace tolvex {
 
 namespace index_detail {
-
-using Bitboard = std::uint64_t;
 
 // The eight pawnless frames: quadrant mirror (4) times diagonal reflection (2).
 inline constexpr auto PAWNLESS_FRAMES = [] {
@@ -34,8 +33,7 @@ inline constexpr auto PAWNLESS_FRAMES = [] {
 
 constexpr int QuadrantNumber(int mask) { return (mask & 1) | ((mask >> 4) & 2); }
 
-constexpr Bitboard Bit(int square) { return Bitboard{1} << square; }
-constexpr Bitboard Below(int square) { return Bit(square) - 1; }
+constexpr Bitboard Below(int square) { return SquareSet(square) - 1; }
 
 template <int N>
 inline void SortAscending(int (&c)[N]) {
@@ -98,7 +96,7 @@ inline Bitboard SquaresOf(const FramedLists& framed) {
   Bitboard set = 0;
   ForEachEntry<M, Set>([&]<int I>() {
     constexpr IndexMen men = EntryAt(M::plan, Set, I);
-    for (int i = 0; i < men.count; ++i) set |= Bit(framed.of(men)[men.slot + i]);
+    for (int i = 0; i < men.count; ++i) set |= SquareSet(framed.of(men)[men.slot + i]);
   });
   return set;
 }
@@ -136,7 +134,7 @@ inline std::uint64_t RestDigit(const FramedLists& framed, Bitboard& placed, Bitb
   for (int i = 0; i < men.count; ++i) {
     const int s = squares[men.slot + i];
     c[i] = pawn ? s - 8 - __builtin_popcountll(placed_pawns & Below(s)) : s - __builtin_popcountll(placed & Below(s));
-    joined |= Bit(s);
+    joined |= SquareSet(s);
   }
   if constexpr (pawn) placed_pawns |= joined;
   placed |= joined;
@@ -178,7 +176,7 @@ inline std::uint64_t PawnlessIndex(const std::int32_t* mover, const std::int32_t
             GroupNumber<M, GROUP_ENTRIES>(framed, ok, mk);
   }
   if constexpr (M::plan.rest_size > 0) {
-    const Bitboard placed = Bit(mk) | Bit(ok) | SquaresOf<M, GROUP_ENTRIES>(framed);
+    const Bitboard placed = SquareSet(mk) | SquareSet(ok) | SquaresOf<M, GROUP_ENTRIES>(framed);
     index = AddRest<M>(index, framed, placed, 0);
   }
   return index;
@@ -200,12 +198,12 @@ inline std::uint64_t PawnNormalIndex(const std::int32_t* mover, const std::int32
                         GroupNumber<M, GROUP_ENTRIES>(group_frame, ok, mk);
   if constexpr (M::plan.rest_size > 0) {
     // The rest frame is the group frame without the rank reversal.
-    Bitboard placed = Bit(mk) | Bit(ok) | SquaresOf<M, GROUP_ENTRIES>(group_frame);
+    Bitboard placed = SquareSet(mk) | SquareSet(ok) | SquaresOf<M, GROUP_ENTRIES>(group_frame);
     Bitboard placed_pawns = 0;
     ForEachEntry<M, GROUP_ENTRIES>([&]<int I>() {
       constexpr IndexMen men = EntryAt(M::plan, GROUP_ENTRIES, I);
       if constexpr (men.type <= MAN_MOVER_PAWN) {
-        for (int i = 0; i < men.count; ++i) placed_pawns |= Bit(group_frame.of(men)[men.slot + i]);
+        for (int i = 0; i < men.count; ++i) placed_pawns |= SquareSet(group_frame.of(men)[men.slot + i]);
       }
     });
     if constexpr (M::plan.group_reversed) {
@@ -251,7 +249,7 @@ inline Bitboard PawnsWithout(const std::int32_t* list, int mask, int square) {
       left_out = true;
       continue;
     }
-    set |= Bit(s);
+    set |= SquareSet(s);
   }
   return set;
 }
@@ -271,7 +269,7 @@ template <typename M>
   constexpr bool up = M::plan.side == 0;
   if ((e >> 3) != (up ? 5 : 2)) return normal_index;
   Bitboard mover_pawns = 0;
-  for (int i = 0; i < M::plan.ep_mover_pawns; ++i) mover_pawns |= Bit((mover[LIST_PAWNS + i] & 63) ^ mask);
+  for (int i = 0; i < M::plan.ep_mover_pawns; ++i) mover_pawns |= SquareSet((mover[LIST_PAWNS + i] & 63) ^ mask);
   // The pawn on the file left of the captured one (capturing toward the h-file) comes first.
   const int left = up ? e - 9 : e + 7;
   const int right = up ? e - 7 : e + 9;
@@ -288,7 +286,7 @@ template <typename M>
   }
   const int captured = up ? e - 8 : e + 8;
   const int start = up ? e + 8 : e - 8;
-  const Bitboard fixed = Bit(capturer) | Bit(captured) | Bit(e) | Bit(start);
+  const Bitboard fixed = SquareSet(capturer) | SquareSet(captured) | SquareSet(e) | SquareSet(start);
   const int pair = std::min<int>(KING_PAIR_INDEX_PAWNS[mk][ok], PAWN_KING_PAIRS - 1);
   auto frame = [mask](int s) { return s ^ mask; };
 
@@ -301,7 +299,7 @@ template <typename M>
             GroupNumber<M, EP_GROUP_ENTRIES>(framed, ok, mk);
   }
   Bitboard placed_pawns = fixed;
-  Bitboard placed = fixed | Bit(mk) | Bit(ok) | SquaresOf<M, EP_GROUP_ENTRIES>(framed);
+  Bitboard placed = fixed | SquareSet(mk) | SquareSet(ok) | SquaresOf<M, EP_GROUP_ENTRIES>(framed);
   std::uint64_t mover_digit = 0;
   std::uint64_t other_digit = 0;
   if constexpr (M::plan.ep_mover_pawns > 1) {

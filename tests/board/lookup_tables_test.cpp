@@ -9,8 +9,6 @@
 namespace tolvex::testing {
 namespace {
 
-constexpr Bitboard Bit(int s) { return Bitboard{1} << s; }
-
 TEST(BitPrimitives, EmptySetsAndEdges) {
   PrepareBoardEngine();
   EXPECT_EQ(FindLowestSquare(0), 64);
@@ -20,8 +18,8 @@ TEST(BitPrimitives, EmptySetsAndEdges) {
     Bitboard set;
     int lowest, highest, count;
   };
-  const Case cases[] = {{1, 0, 0, 1}, {Bit(63), 63, 63, 1}, {Bit(5) | Bit(40), 5, 40, 2}, {~Bitboard{0}, 0, 63, 64},
-                        {Bit(16) | Bit(31), 16, 31, 2}};
+  const Case cases[] = {{1, 0, 0, 1}, {SquareSet(63), 63, 63, 1}, {SquareSet(5) | SquareSet(40), 5, 40, 2}, {~Bitboard{0}, 0, 63, 64},
+                        {SquareSet(16) | SquareSet(31), 16, 31, 2}};
   for (const Case& c : cases) {
     EXPECT_EQ(FindLowestSquare(c.set), c.lowest);
     EXPECT_EQ(FindHighestSquare(c.set), c.highest);
@@ -51,8 +49,8 @@ TEST(SquareMasks, LinesBetweenAndSteps) {
   EXPECT_EQ(squares_between[A1][B3], ~Bitboard{0});
   EXPECT_EQ(squares_between[D4][D4], ~Bitboard{0});
   EXPECT_EQ(squares_between[A1][B2], 0u);
-  EXPECT_EQ(squares_between[A1][D4], Bit(B2) | Bit(C3));
-  EXPECT_EQ(squares_between[H1][H8], ray_north[H1] & ~Bit(H8));
+  EXPECT_EQ(squares_between[A1][D4], SquareSet(B2) | SquareSet(C3));
+  EXPECT_EQ(squares_between[H1][H8], ray_north[H1] & ~SquareSet(H8));
   EXPECT_EQ(line_step[H1][A8], 7);
   EXPECT_EQ(line_step[E4][E1], -8);
   EXPECT_EQ(line_step[A1][B3], 0);
@@ -61,39 +59,39 @@ TEST(SquareMasks, LinesBetweenAndSteps) {
 
 TEST(SquareMasks, EdgeTables) {
   PrepareBoardEngine();
-  EXPECT_EQ(edge_neighbours[A1], Bit(B1) | Bit(A2));
-  EXPECT_EQ(edge_neighbours[B1], Bit(A1) | Bit(C1));
-  EXPECT_EQ(edge_neighbours[A2], Bit(A1) | Bit(A3));
-  EXPECT_EQ(edge_neighbours[H1], Bit(G1) | Bit(H2));
-  EXPECT_EQ(edge_neighbours[A8], Bit(A7) | Bit(B8));
-  EXPECT_EQ(edge_neighbours[H8], Bit(G8) | Bit(H7));
+  EXPECT_EQ(edge_neighbours[A1], SquareSet(B1) | SquareSet(A2));
+  EXPECT_EQ(edge_neighbours[B1], SquareSet(A1) | SquareSet(C1));
+  EXPECT_EQ(edge_neighbours[A2], SquareSet(A1) | SquareSet(A3));
+  EXPECT_EQ(edge_neighbours[H1], SquareSet(G1) | SquareSet(H2));
+  EXPECT_EQ(edge_neighbours[A8], SquareSet(A7) | SquareSet(B8));
+  EXPECT_EQ(edge_neighbours[H8], SquareSet(G8) | SquareSet(H7));
   EXPECT_EQ(edge_neighbours[D4], 0u);
-  EXPECT_EQ(edge_inward_squares[B1], Bit(B3));
-  EXPECT_EQ(edge_inward_squares[A2], Bit(C2));
-  EXPECT_EQ(edge_inward_squares[H4], Bit(F4));
-  EXPECT_EQ(edge_inward_squares[E8], Bit(E6));
-  EXPECT_EQ(edge_inward_squares[A1], Bit(C1) | Bit(C2) | Bit(A3) | Bit(B3));
-  EXPECT_EQ(edge_inward_squares[H8], Bit(G6) | Bit(H6) | Bit(F7) | Bit(F8));
+  EXPECT_EQ(edge_inward_squares[B1], SquareSet(B3));
+  EXPECT_EQ(edge_inward_squares[A2], SquareSet(C2));
+  EXPECT_EQ(edge_inward_squares[H4], SquareSet(F4));
+  EXPECT_EQ(edge_inward_squares[E8], SquareSet(E6));
+  EXPECT_EQ(edge_inward_squares[A1], SquareSet(C1) | SquareSet(C2) | SquareSet(A3) | SquareSet(B3));
+  EXPECT_EQ(edge_inward_squares[H8], SquareSet(G6) | SquareSet(H6) | SquareSet(F7) | SquareSet(F8));
   EXPECT_EQ(edge_inward_squares[E4], 0u);
 }
 
 TEST(AttackTables, PawnKnightKingReach) {
   PrepareBoardEngine();
-  EXPECT_EQ(white_pawn_reach[A2], Bit(B3));
-  EXPECT_EQ(white_pawn_reach[E4], Bit(D5) | Bit(F5));
-  EXPECT_EQ(black_pawn_reach[H7], Bit(G6));
-  EXPECT_EQ(knight_reach[A1], Bit(B3) | Bit(C2));
+  EXPECT_EQ(white_pawn_reach[A2], SquareSet(B3));
+  EXPECT_EQ(white_pawn_reach[E4], SquareSet(D5) | SquareSet(F5));
+  EXPECT_EQ(black_pawn_reach[H7], SquareSet(G6));
+  EXPECT_EQ(knight_reach[A1], SquareSet(B3) | SquareSet(C2));
   EXPECT_EQ(CountSetSquares(knight_reach[D4]), 8);
   EXPECT_EQ(CountSetSquares(king_reach[H8]), 3);
-  EXPECT_EQ(enpassant_neighbours[E4], Bit(D4) | Bit(F4));
+  EXPECT_EQ(enpassant_neighbours[E4], SquareSet(D4) | SquareSet(F4));
   EXPECT_EQ(enpassant_neighbours[E2], 0u);
 }
 
 TEST(PawnRaceMasks, SquareOfThePawn) {
   PrepareBoardEngine();
-  EXPECT_EQ(white_pawn_square[E7], Bit(D7) | Bit(E7) | Bit(F7) | Bit(D8) | Bit(E8) | Bit(F8));
+  EXPECT_EQ(white_pawn_square[E7], SquareSet(D7) | SquareSet(E7) | SquareSet(F7) | SquareSet(D8) | SquareSet(E8) | SquareSet(F8));
   EXPECT_EQ(white_pawn_square[E2], ~Bitboard{0} << 16);  // counts from e3
-  EXPECT_EQ(black_pawn_square[E2], Bit(D2) | Bit(E2) | Bit(F2) | Bit(D1) | Bit(E1) | Bit(F1));
+  EXPECT_EQ(black_pawn_square[E2], SquareSet(D2) | SquareSet(E2) | SquareSet(F2) | SquareSet(D1) | SquareSet(E1) | SquareSet(F1));
   EXPECT_EQ(white_pawn_square[E1], 0u);
   EXPECT_NE(white_pawn_square_tempo[E7], white_pawn_square[E7]);
 }

@@ -145,8 +145,7 @@ TEST(PositionSetupFuzz, MangledFensNeverBreakSetUp) {
     ASSERT_GE(p.white_king, 0) << fen;
     ASSERT_GE(p.black_king, 0) << fen;
     ASSERT_EQ(CountSetSquares(p.white_occupied & p.black_occupied), 0) << fen;
-    MoveWord* end = ListCaptureMoves(b, 1, game_wtm, b->move_store);
-    end = ListQuietMoves(1, b, game_wtm, end);
+    MoveWord* end = ListAllMoves(b, 1, game_wtm, b->move_store);
     ASSERT_LE(end - b->move_store, MAX_MOVES_PER_POSITION);
     if (SideInCheck(b, game_wtm)) ListEscapesFromCheck(b, 1, game_wtm, b->move_store);
   }

@@ -92,8 +92,7 @@ TEST_F(BoardTest, EnPassantCaptureListedInItsDirection) {
 // Legal moves by brute force: captures and quiet moves that do not leave the king in check.
 std::vector<MoveWord> LegalByFilter(SmpBlock* b, int wtm) {
   MoveWord list[MAX_MOVES_PER_POSITION];
-  MoveWord* end = ListCaptureMoves(b, 1, wtm, list);
-  end = ListQuietMoves(1, b, wtm, end);
+  MoveWord* end = ListAllMoves(b, 1, wtm, list);
   std::vector<MoveWord> legal;
   for (MoveWord* m = list; m < end; ++m) {
     ApplyMove(*m, b, 1, wtm);
@@ -152,8 +151,7 @@ TEST_F(BoardTest, BusiestPositionFitsOnePly) {
   // 218 legal moves; the lists stay inside one ply's share of the move store.
   SmpBlock* b = Fen("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - -");
   MoveWord* start = b->move_store;
-  MoveWord* end = ListCaptureMoves(b, 1, 1, start);
-  end = ListQuietMoves(1, b, 1, end);
+  MoveWord* end = ListAllMoves(b, 1, 1, start);
   EXPECT_LE(end - start, MAX_MOVES_PER_POSITION);
   EXPECT_EQ(LegalByFilter(b, 1).size(), 218u);
 }

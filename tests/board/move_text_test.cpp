@@ -370,8 +370,7 @@ TEST_F(MoveTextTest, EveryLegalMoveReadsBackFromItsText) {
     LoadFen(fen);
     SmpBlock* root = RootBlock();
     MoveWord list[MAX_MOVES_PER_POSITION];
-    MoveWord* end = ListCaptureMoves(root, 0, game_wtm, list);
-    end = ListQuietMoves(0, root, game_wtm, end);
+    MoveWord* end = ListAllMoves(root, 0, game_wtm, list);
     int legal = 0;
     for (MoveWord* move = list; move < end; ++move) {
       if (!ConfirmMoveLegal(root, game_wtm, 0, *move)) continue;

@@ -78,8 +78,7 @@ TEST(Perft, OracleFixturePositions) {
 // and after every unmake the position is exactly as before.
 void WalkAndCompare(SmpBlock* block, int ply, int depth, int wtm, int* made) {
   MoveWord* start = block->ply_list_start[ply];
-  MoveWord* end = ListCaptureMoves(block, ply, wtm, start);
-  end = ListQuietMoves(ply, block, wtm, end);
+  MoveWord* end = ListAllMoves(block, ply, wtm, start);
   block->ply_list_start[ply + 1] = end;
   for (MoveWord* m = start; m < end; ++m) {
     const BoardState before = block->board_state;
@@ -94,10 +93,10 @@ void WalkAndCompare(SmpBlock* block, int ply, int depth, int wtm, int* made) {
       }
       const PlyStatus& st = block->ply_status[ply + 1];
       if (st.enpassant_square) key ^= key_enpassant[st.enpassant_square];
-      if (!(st.white_castling > 0 && (st.white_castling & 1))) key ^= key_white_castle[0];
-      if (!(st.white_castling > 0 && (st.white_castling & 2))) key ^= key_white_castle[1];
-      if (!(st.black_castling > 0 && (st.black_castling & 1))) key ^= key_black_castle[0];
-      if (!(st.black_castling > 0 && (st.black_castling & 2))) key ^= key_black_castle[1];
+      if (!(st.white_castling > 0 && (st.white_castling & CASTLE_KING_SIDE))) key ^= key_white_castle[0];
+      if (!(st.white_castling > 0 && (st.white_castling & CASTLE_QUEEN_SIDE))) key ^= key_white_castle[1];
+      if (!(st.black_castling > 0 && (st.black_castling & CASTLE_KING_SIDE))) key ^= key_black_castle[0];
+      if (!(st.black_castling > 0 && (st.black_castling & CASTLE_QUEEN_SIDE))) key ^= key_black_castle[1];
       ASSERT_EQ(block->board_state.hash_key, key) << "move " << std::hex << *m;
       ASSERT_EQ(block->board_state.pawn_hash_key, pawn_key) << "move " << std::hex << *m;
       if (depth > 1) WalkAndCompare(block, ply + 1, depth - 1, !wtm, made);

@@ -118,8 +118,7 @@ class LineMaker {
   std::string LegalMove() {
     if (root_ == nullptr) return kMoves[Pick(std::size(kMoves))];
     MoveWord* const first = root_->move_store;
-    MoveWord* end = ListCaptureMoves(root_, 0, game_wtm, first);
-    end = ListQuietMoves(0, root_, game_wtm, end);
+    MoveWord* end = ListAllMoves(root_, 0, game_wtm, first);
     const int count = static_cast<int>(end - first);
     for (int attempt = 0; attempt < 8 && count > 0; ++attempt) {
       const MoveWord move = first[Pick(static_cast<std::size_t>(count))];

@@ -28,7 +28,7 @@ SmpBlock* FreshStartPosition() {
 
 MoveWord FindMove(SmpBlock* block, int wtm, int from, int to) {
   MoveWord list[MAX_MOVES_PER_POSITION];
-  MoveWord* end = ListQuietMoves(0, block, wtm, ListCaptureMoves(block, 0, wtm, list));
+  MoveWord* end = ListAllMoves(block, 0, wtm, list);
   for (MoveWord* move = list; move < end; ++move)
     if (MoveFrom(*move) == from && MoveTo(*move) == to) return *move;
   ADD_FAILURE() << "no move " << from << "-" << to;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/attacks.h"
+#include "board/fen_writer.h"
 #include "board/make_move.h"
 #include "board/move_generation.h"
 #include "board/move_text.h"
@@ -113,8 +114,7 @@ void GameReferee::Play(MoveWord move) {
 
 std::vector<MoveWord> GameReferee::LegalMoves() {
   MoveWord list[MAX_MOVES_PER_POSITION];
-  MoveWord* end = ListCaptureMoves(block_.get(), 0, wtm_, list);
-  end = ListQuietMoves(0, block_.get(), wtm_, end);
+  MoveWord* end = ListAllMoves(block_.get(), 0, wtm_, list);
   std::vector<MoveWord> legal;
   for (MoveWord* move = list; move < end; ++move) {
     ApplyMove(*move, block_.get(), 0, wtm_);
@@ -124,44 +124,23 @@ std::vector<MoveWord> GameReferee::LegalMoves() {
   return legal;
 }
 
+std::string FirstThreeFenFields(const std::string& fen) {
+  std::size_t cut = 0;
+  for (int field = 0; field < 3 && cut != std::string::npos; ++field) cut = fen.find(' ', cut + 1);
+  return cut == std::string::npos ? fen : fen.substr(0, cut);
+}
+
 std::string GameReferee::PositionFen() const {
-  static constexpr char letters[] = " PNK BRQ";
-  const BoardState& b = block_->board_state;
-  std::string fen;
-  for (int rank = 7; rank >= 0; --rank) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      const int code = b.board[rank * 8 + file];
-      if (code == 0) {
-        ++empty;
-        continue;
-      }
-      if (empty) fen += static_cast<char>('0' + empty);
-      empty = 0;
-      const char letter = letters[code < 0 ? -code : code];
-      fen += code < 0 ? static_cast<char>(letter - 'A' + 'a') : letter;
-    }
-    if (empty) fen += static_cast<char>('0' + empty);
-    if (rank > 0) fen += '/';
-  }
-  fen += wtm_ ? " w " : " b ";
-  const PlyStatus& status = block_->ply_status[0];
-  const int white = status.white_castling > 0 ? status.white_castling : 0;
-  const int black = status.black_castling > 0 ? status.black_castling : 0;
-  if (white & 1) fen += 'K';
-  if (white & 2) fen += 'Q';
-  if (black & 1) fen += 'k';
-  if (black & 2) fen += 'q';
-  if (white == 0 && black == 0) fen += '-';
-  return fen;
+  char text[FEN_TEXT_SIZE];
+  WriteFen(block_.get(), 0, wtm_, text);
+  return FirstThreeFenFields(text);
 }
 
 bool GameReferee::InCheck() const { return SideInCheck(block_.get(), wtm_) != 0; }
 
 int GameReferee::LegalMoveCount(int ply) {
   MoveWord list[MAX_MOVES_PER_POSITION];
-  MoveWord* end = ListCaptureMoves(block_.get(), ply, wtm_, list);
-  end = ListQuietMoves(ply, block_.get(), wtm_, end);
+  MoveWord* end = ListAllMoves(block_.get(), ply, wtm_, list);
   int legal = 0;
   for (MoveWord* move = list; move < end; ++move) {
     ApplyMove(*move, block_.get(), ply, wtm_);

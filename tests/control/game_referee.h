@@ -11,6 +11,9 @@
 
 namespace tolvex::match_tests {
 
+// Placement, side to move and castling rights: the first three fields of a FEN text.
+std::string FirstThreeFenFields(const std::string& fen);
+
 enum class GameEnd { kNone, kCheckmate, kStalemate, kRepetition, kFiftyMoves, kMaterial };
 
 class GameReferee {

@@ -204,10 +204,7 @@ class XboardFuzzer {
     Send("savepos");
     std::string line = Await([](const std::string& l) { return Begins(l, "setboard "); }, "savepos's FEN", 15000,
                              Moves::kForbidden);
-    line = line.substr(9);
-    std::size_t cut = 0;
-    for (int field = 0; field < 3 && cut != std::string::npos; ++field) cut = line.find(' ', cut + 1);
-    if (cut != std::string::npos) line.resize(cut);
+    line = FirstThreeFenFields(line.substr(9));
     if (line != referee_->PositionFen())
       Fail("engine position " + line + " differs from the game's " + referee_->PositionFen());
   }

@@ -6,45 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "board/fen_writer.h"
 #include "common/smp_block.h"
 
 namespace tolvex::testing {
 
-// The root block's position as FEN, castling and en passant from ply_status[ply].
+// The block's position as a full FEN, castling and en passant from ply_status[ply].
 inline std::string PositionFen(const SmpBlock* block, int ply, int wtm) {
-  const char* letter_of = " PNKxBRQ";
-  std::string fen;
-  for (int rank = 7; rank >= 0; --rank) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      const int code = block->board_state.board[rank * 8 + file];
-      if (code == 0) {
-        ++empty;
-        continue;
-      }
-      if (empty) fen += static_cast<char>('0' + empty);
-      empty = 0;
-      const char c = letter_of[code > 0 ? code : -code];
-      fen += code > 0 ? c : static_cast<char>(std::tolower(c));
-    }
-    if (empty) fen += static_cast<char>('0' + empty);
-    if (rank) fen += '/';
-  }
+  char text[FEN_TEXT_SIZE];
+  WriteFen(block, ply, wtm, text);
+  std::string fen = text;
   const PlyStatus& s = block->ply_status[ply];
-  fen += wtm ? " w " : " b ";
-  std::string castle;
-  if (s.white_castling > 0 && (s.white_castling & 1)) castle += 'K';
-  if (s.white_castling > 0 && (s.white_castling & 2)) castle += 'Q';
-  if (s.black_castling > 0 && (s.black_castling & 1)) castle += 'k';
-  if (s.black_castling > 0 && (s.black_castling & 2)) castle += 'q';
-  fen += castle.empty() ? "-" : castle;
-  if (s.enpassant_square) {
-    fen += ' ';
-    fen += static_cast<char>('a' + (s.enpassant_square & 7));
-    fen += static_cast<char>('1' + (s.enpassant_square >> 3));
-  } else {
-    fen += " -";
-  }
+  if (s.enpassant_square == 0) fen += " -";
   fen += ' ';
   fen += std::to_string(s.fifty_move_count);
   fen += " 1";

@@ -220,7 +220,7 @@ TEST(KingSafety, DefectsWithCastlingRightsAndTheTableCorner) {
   block->black_attacking = 1;
   PawnSideInfo& white = block->pawn_record.white;
   white.shelter_defects[0] = 2, white.shelter_defects[1] = 5, white.shelter_defects[3] = 4;
-  block->ply_status[1].white_castling = 3;
+  block->ply_status[1].white_castling = CASTLE_BOTH_SIDES;
   block->white_king_tropism = 0;
   RateKings(block, 1);
   EXPECT_EQ(block->white_king_defects, 3);

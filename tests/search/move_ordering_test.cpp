@@ -53,8 +53,7 @@ class MoveOrderingTest : public testing::SearchRecordTest {
     if (SideInCheck(root, game_wtm)) {
       end = ListEscapesFromCheck(root, 1, game_wtm, list);
     } else {
-      end = ListCaptureMoves(root, 1, game_wtm, list);
-      end = ListQuietMoves(1, root, game_wtm, end);
+      end = ListAllMoves(root, 1, game_wtm, list);
     }
     std::vector<std::string> texts;
     for (MoveWord* p = list; p < end; ++p) texts.push_back(RenderMoveText(root, *p, 1, game_wtm));
