@@ -1,5 +1,10 @@
+// Opening, checking and closing the book files; every handle that shares a stream is cleared
+// with it, so no handle is ever left on a closed file.
 #include "book/book_files.h"
 
+#include <array>
+
+#include "book/book_records.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/print.h"
@@ -10,37 +15,51 @@ std::FILE* book_bin_stream = nullptr;
 std::FILE* books_bin_file = nullptr;
 std::FILE* active_books_stream = nullptr;
 std::FILE* computer_book_file = nullptr;
+std::FILE* special_books_file = nullptr;
 
 namespace {
 
-// The version word is the last four bytes, least significant first; a file too short to
-// hold one counts as version 0.
-std::int32_t ReadBookVersion(std::FILE* book) {
-  unsigned char bytes[4];
-  if (std::fseek(book, -4, SEEK_END) != 0 || std::fread(bytes, 1, 4, book) != 4) return 0;
-  const std::uint32_t word = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
-                             (static_cast<std::uint32_t>(bytes[3]) << 24);
-  return static_cast<std::int32_t>(word);
+std::FILE* suspended_book = nullptr;
+std::FILE* suspended_books = nullptr;
+
+std::array<std::FILE**, 7> AllHandles() {
+  return {&book_bin_stream,    &books_bin_file, &active_books_stream, &computer_book_file,
+          &special_books_file, &suspended_book, &suspended_books};
 }
 
-void CloseStream(std::FILE*& stream) {
-  if (stream != nullptr) std::fclose(stream);
-  stream = nullptr;
-}
-
-void CloseMainBooks() {
-  if (active_books_stream == books_bin_file) active_books_stream = nullptr;
-  CloseStream(book_bin_stream);
-  CloseStream(books_bin_file);
-  CloseStream(active_books_stream);
+const char* BookFileName(std::FILE* stream) {
+  if (stream == book_bin_stream || stream == suspended_book) return "book.bin";
+  if (stream == books_bin_file) return "books.bin";
+  if (stream == computer_book_file) return "bookc.bin";
+  return "books file";
 }
 
 }  // namespace
+
+std::int32_t ReadBookVersion(std::FILE* book) {
+  unsigned char bytes[BOOK_VERSION_BYTES];
+  if (std::fseek(book, -BOOK_VERSION_BYTES, SEEK_END) != 0 ||
+      std::fread(bytes, 1, BOOK_VERSION_BYTES, book) != BOOK_VERSION_BYTES)
+    return 0;
+  return static_cast<std::int32_t>(DecodeLittleEndian32(bytes));
+}
 
 bool BookVersionAccepted(std::int32_t version) {
   const int major = version >> 16;
   const int minor = version & 0xFFFF;
   return major > 20 || (major == 20 && minor >= 17);
+}
+
+void CloseBookStream(std::FILE* stream) {
+  if (stream == nullptr) return;
+  std::fclose(stream);
+  for (std::FILE** handle : AllHandles())
+    if (*handle == stream) *handle = nullptr;
+}
+
+void DisableCorruptBook(std::FILE* stream) {
+  EmitMessage(SHOW_ALWAYS, "ERROR!  %s is corrupt or truncated, it is disabled.\n", BookFileName(stream));
+  CloseBookStream(stream);
 }
 
 void OpenBookFilesAtStartup() {
@@ -60,22 +79,18 @@ void OpenBookFilesAtStartup() {
   std::snprintf(name, sizeof(name), "%s/books.bin", bookpath);
   books_bin_file = std::fopen(name, "rb");
   active_books_stream = books_bin_file;
-  if (books_bin_file == nullptr)
-    EmitMessage(SHOW_GENERAL, "unable to open book file [%s/books.bin].\n", bookpath);
+  if (books_bin_file == nullptr) EmitMessage(SHOW_GENERAL, "unable to open book file [%s/books.bin].\n", bookpath);
   std::snprintf(name, sizeof(name), "%s/bookc.bin", bookpath);
   computer_book_file = std::fopen(name, "rb");
   if (computer_book_file != nullptr)
     EmitMessage(SHOW_GENERAL, "found computer opening book file [%s/bookc.bin].\n", bookpath);
   if (book_bin_stream != nullptr && !BookVersionAccepted(ReadBookVersion(book_bin_stream))) {
     EmitMessage(SHOW_ALWAYS, "\nERROR!  book.bin not made by version 20.17 or later\n");
-    CloseMainBooks();
+    CloseBookStream(book_bin_stream);
+    CloseBookStream(active_books_stream);
+    CloseBookStream(books_bin_file);
   }
 }
-
-namespace {
-std::FILE* suspended_book = nullptr;
-std::FILE* suspended_books = nullptr;
-}  // namespace
 
 void SuspendBooks() {
   suspended_book = book_bin_stream;
@@ -94,10 +109,7 @@ void ResumeBooks() {
 bool BookIsOpen() { return book_bin_stream != nullptr; }
 
 void CloseBookFiles() {
-  if (computer_book_file == active_books_stream || computer_book_file == books_bin_file)
-    computer_book_file = nullptr;
-  CloseMainBooks();
-  CloseStream(computer_book_file);
+  for (std::FILE** handle : AllHandles()) CloseBookStream(*handle);
 }
 
 }  // namespace tolvex

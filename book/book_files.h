@@ -1,4 +1,4 @@
-// The book files: their handles, and opening them at start-up with the version check.
+// The book files: their handles, opening them at start-up with the version check, closing.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +15,18 @@ extern std::FILE* book_bin_stream;      // "book.bin", read and written
 extern std::FILE* books_bin_file;       // "books.bin"
 extern std::FILE* active_books_stream;  // the books-format file in use
 extern std::FILE* computer_book_file;   // "bookc.bin"
+extern std::FILE* special_books_file;   // a special player's own books file
 
 // Opens the three files from bookpath, printing what is missing, and refuses a "book.bin"
 // older than 20.17.
 void OpenBookFilesAtStartup();
 // Accepts a version word of 20.17 or later.
 bool BookVersionAccepted(std::int32_t version);
+// The version word of a book: its last four bytes; 0 for a file too short to hold one.
+std::int32_t ReadBookVersion(std::FILE* book);
+// Closes stream once and clears every handle that refers to it.
+void CloseBookStream(std::FILE* stream);
+// A book whose index or cluster does not fit its size: says so and stops using it.
+void DisableCorruptBook(std::FILE* stream);
 
 }  // namespace tolvex

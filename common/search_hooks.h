@@ -15,6 +15,10 @@ void StartFreshGame();
 // (0 when no pondering took place).
 int ThinkOnOpponentTime();
 
+// 1 when the position after a candidate move made at ply 1 repeats an earlier one or ends
+// the fifty moves (the game's draw rules decide; the book asks before it plays a move).
+int TestCandidateDraw(const SmpBlock* block);
+
 // Runs one line through the command interpreter (test suites run their set-up lines so);
 // returns the interpreter's result.
 int RunCommandLine(SmpBlock* root, const char* line);

@@ -1,5 +1,7 @@
 #include "common/words.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/game_state.h"
@@ -31,6 +33,13 @@ int BreakLineIntoWords(const char* line, const char* delimiters, char** words) {
     p += length;
   }
   return count;
+}
+
+int WordToInteger(const char* word) {
+  const long value = std::strtol(word, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
 }
 
 }  // namespace tolvex

@@ -10,6 +10,9 @@ constexpr int MAX_WORDS = 255;
 // characters; the buffers past the last word are emptied. Returns the number of words.
 int BreakLineIntoWords(const char* line, const char* delimiters, char** words);
 
+// The decimal value of a word as strtol reads it, clamped to the int range (0 for no digits).
+int WordToInteger(const char* word);
+
 // A private set of 256 word buffers, for callers that must not disturb command_words.
 struct WordBuffers {
   char storage[256][128];

@@ -87,6 +87,10 @@ int HandleMoveNowRequest(SmpBlock* root);
 int HandleIgnoredWord(SmpBlock* root);
 int HandleVariant(SmpBlock* root);
 int HandleBookMoves(SmpBlock* root);
+// The book commands.
+int HandleBook(SmpBlock* root);
+int HandleBookWeights(SmpBlock* root);
+int HandleLearn(SmpBlock* root);
 int HandleHint(SmpBlock* root);
 int HandleIcs(SmpBlock* root);
 int HandlePost(SmpBlock* root);
@@ -107,10 +111,6 @@ int HandleRating(SmpBlock* root);
 
 // Analyze mode.
 int HandleAnalyze(SmpBlock* root);
-
-// Book settings that need no book file.
-int HandleBookWeights(SmpBlock* root);
-int HandleLearn(SmpBlock* root);
 
 // Display and information commands.
 int HandleDisplay(SmpBlock* root);

@@ -10,13 +10,6 @@
 
 namespace tolvex {
 
-int WordToInteger(const char* word) {
-  const long value = std::strtol(word, nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
 void CopyBounded(char* destination, std::size_t size, const char* text) {
   if (size == 0) return;
   const std::size_t length = strnlen(text, size - 1);

@@ -4,11 +4,9 @@
 #include <cstddef>
 
 #include "common/smp_block.h"
+#include "common/words.h"
 
 namespace tolvex {
-
-// The decimal value of a word as strtol reads it, clamped to the int range (0 for no digits).
-int WordToInteger(const char* word);
 
 // Copies text into a buffer of size bytes, cut to fit and always terminated.
 void CopyBounded(char* destination, std::size_t size, const char* text);

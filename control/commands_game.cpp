@@ -8,6 +8,7 @@
 #include "board/attacks.h"
 #include "board/move_text.h"
 #include "book/book_files.h"
+#include "book/book_learning.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/input.h"
@@ -120,7 +121,7 @@ int HandleEnd(SmpBlock*) {
   control.stop_search = 1;
   control.threads_exit = 1;
   if (control.engine_plays_white == 0) played_move_score = -played_move_score;
-  // Book learning from the game comes with the book's learning code.
+  if (control.moves_since_book != 0) LearnBook(played_move_score, 0, 0, LEARN_AT_GAME_END);
   CloseBookFiles();
   CloseStream(game_history_stream);
   CloseStream(log_stream);

@@ -41,8 +41,6 @@ std::array<OpponentList, LIST_COUNT> opponent_lists = {{
 PathSlot list_sp_books[LIST_SLOTS];
 PathSlot list_sp_personalities[LIST_SLOTS];
 
-// Special players may bring a book of their own; it is the only stream this file opens.
-std::FILE* special_player_book = nullptr;
 
 int FindList(const char* word) {
   for (int i = 0; i < LIST_COUNT; ++i) {
@@ -149,9 +147,8 @@ bool EditList(int list) {
 }
 
 void UseBooksStream(std::FILE* stream) {
-  if (special_player_book != nullptr && special_player_book != stream) {
-    std::fclose(special_player_book);
-    special_player_book = nullptr;
+  if (special_books_file != nullptr && special_books_file != stream) {
+    CloseBookStream(special_books_file);
   }
   active_books_stream = stream;
 }
@@ -164,7 +161,7 @@ void MeetSpecialPlayer(SmpBlock* root, int slot, const char* name) {
       EmitMessage(SHOW_ALWAYS, "Error!  unable to open %s for player %s.\n", list_sp_books[slot], name);
     } else {
       UseBooksStream(book);
-      special_player_book = book;
+      special_books_file = book;
     }
   }
   if (list_sp_personalities[slot][0] != 0) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/control_block.h"
+#include "book/book_learning.h"
 #include "common/game_state.h"
 #include "common/print.h"
 #include "common/words.h"
@@ -179,7 +180,10 @@ int HandleResult(SmpBlock*) {
   if (std::strcmp(word, "1-0") != 0 && std::strcmp(word, "0-1") != 0 && std::strcmp(word, "1/2-1/2") != 0)
     return CMD_DONE;
   CopyBounded(tag_result, sizeof(tag_result), word);
-  // Result learning from the game comes with the book's learning code.
+  const int white_view = std::strcmp(word, "1-0") == 0   ? LEARN_RESULT_WIN
+                         : std::strcmp(word, "0-1") == 0 ? -LEARN_RESULT_WIN
+                                                         : 0;
+  LearnBook(white_view, 0, 1, LEARN_FROM_RESULT);
   return CMD_DONE;
 }
 

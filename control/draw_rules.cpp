@@ -6,6 +6,7 @@
 #include "board/make_move.h"
 #include "common/control_block.h"
 #include "common/format.h"
+#include "book/book_learning.h"
 #include "common/game_state.h"
 #include "common/print.h"
 #include "control/command_support.h"
@@ -186,7 +187,7 @@ bool ConsiderResignOrDraw(SmpBlock* block, int score) {
       draw_streak = 0;
     }
     if (!offer_from_streak && decision == Decision::kResign) {
-      // Result learning from the lost game comes with the book's learning code.
+      LearnBook(control.engine_plays_white ? -LEARN_RESULT_WIN : LEARN_RESULT_WIN, 0, 1, LEARN_FROM_RESULT);
       if (xboard_mode) EmitMessage(SHOW_ALWAYS, "tellics resign\n");
       SoundAlarm();
       SayWord("Resign");

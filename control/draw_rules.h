@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "common/search_hooks.h"
 #include "common/smp_block.h"
 
 namespace tolvex {
@@ -13,9 +14,6 @@ int DetectClaimableDraw(const SmpBlock* block, int ply);
 // 2 when neither side can mate, 1 when equal pawnless material makes a draw likely, else 0;
 // only when score is the draw score.
 int GradeDrawishMaterial(const SmpBlock* block, int score);
-// 1 when the position after a candidate move made at ply 1 repeats an earlier one or ends
-// the fifty moves.
-int TestCandidateDraw(const SmpBlock* block);
 
 // Claims after the opponent's move (already played at ply 0); a repetition or fifty-move
 // claim sets score to the draw score. True when a claim was made.

@@ -8,6 +8,7 @@
 
 #include "board/position_setup.h"
 #include "book/book_files.h"
+#include "book/book_learning.h"
 #include "book/book_settings.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
@@ -105,7 +106,10 @@ void StartFreshGame() {
   ControlBlock* control = control_block;
   SmpBlock* root = RootBlock();
   new_game_pending = 0;
-  // Book learning at the end of a game comes with the book's learning code.
+  if ((learning_flags & LEARN_BOOK) && control->moves_since_book != 0) {
+    const int white_view = control->engine_plays_white ? played_move_score : -played_move_score;
+    LearnBook(white_view, 0, 0, LEARN_AT_GAME_END);
+  }
   if (ics_mode) WriteDirect("*whisper Hello from Tolvex v%s !\n", version_text);
   if (xboard_mode)
     WriteDirect("tellicsnoalias set 1 Tolvex v%s (%d cpus)\n", version_text,
@@ -113,6 +117,7 @@ void StartFreshGame() {
   control->moves_since_book = 0;
   game_finished = 0;
   game_over_result = nullptr;
+  ClearLearningRecord();
   ponder_move = 0;
   played_move_score = 0;
   previous_pv.pathl = 0;

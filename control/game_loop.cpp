@@ -12,6 +12,7 @@
 #include "common/control_block.h"
 #include "common/display.h"
 #include "common/format.h"
+#include "book/book_learning.h"
 #include "common/game_state.h"
 #include "common/input.h"
 #include "common/print.h"
@@ -211,6 +212,22 @@ void ChoosePonderMove(SmpBlock* root) {
   if (line.pathl == 0) line.path_depth = 0;
 }
 
+// A score this close to mate decides the game: result learning need not wait for its end.
+constexpr int SURE_RESULT_SCORE = MATE_VALUE - 200;
+
+// After a book move the book position is noted for learning; after a search its value goes
+// to book learning, and a mate score to result learning.
+void LearnFromTurn(int score) {
+  if (control_block->moves_since_book == 0 && learn_position_count < LEARN_POSITIONS - 1)
+    RecordBookMoveForLearning();
+  else
+    LearnBook(previous_score, previous_pv.path_depth + 2, 0, LEARN_AFTER_SEARCH);
+  if (std::abs(score) > SURE_RESULT_SCORE) {
+    const int for_engine = control_block->engine_plays_white ? LEARN_RESULT_WIN : -LEARN_RESULT_WIN;
+    LearnBook(score < 0 ? -for_engine : for_engine, 0, 1, LEARN_FROM_RESULT);
+  }
+}
+
 void EndGameWithoutMove(int score) {
   game_finished = 1;
   if (score == MATED_AT_ROOT_SCORE) {
@@ -283,7 +300,7 @@ void PlaySearchedMove(SmpBlock* root, Turn& turn) {
       SendKibitzWhisperPost(4, !game_wtm, 0, 0, 0, 0, 0, control->pv_text);
     }
   }
-  // Book and result learning come with the book's learning code.
+  LearnFromTurn(turn.score);
 }
 
 // The program's turn: search (or take the pondered reply), then play the move.

@@ -3,38 +3,33 @@
 
 #include <string>
 
-#include "tests/control/command_transcript.h"
+#include "tests/control/transcript_support.h"
 
-namespace tolvex::command_tests {
+namespace tolvex {
 namespace {
 
-// What the game loop says after each move typed at the console, its time masked.
-const std::string kTimeUsed = "              time used: *\n";
-
 std::string Transcript(const std::string& input) {
-  const EngineRun run = RunEngine(input);
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, input);
   EXPECT_EQ(run.exit_code, 0) << run.output;
-  return MaskTimes(FromFirstPrompt(run.output));
+  return FromFirstPrompt(run.output);
 }
 
 // A game in which the engine answers every typed move at once (one ply deep, so its reply
 // is the first move in its order); its thinking is left out.
 std::string GameTranscript(const std::string& input) {
-  std::string text = DropThinking(Transcript(kQuickReplies + input));
-  const std::string echo = kQuickRepliesEcho;
-  if (text.compare(0, echo.size(), echo) == 0) text.erase(0, echo.size());
-  return text;
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, QUICK_REPLIES + input);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  return GameFromFirstPrompt(run);
 }
-
-// The engine's move line and its time line.
-std::string Reply(const std::string& prompt_and_move) { return "\n" + prompt_and_move + "\n" + kTimeUsed; }
 
 TEST(PerftCommand, CountsTheStartPositionAndPrintsBothUsageLines) {
   EXPECT_EQ(Transcript("perft 1\nperft 2\nperft 3\nperft 4\nperft\nperft 0\nperft -3\nperft 65\n"),
-            "White(1): total moves=20  time=*\n"
-            "White(1): total moves=400  time=*\n"
-            "White(1): total moves=8902  time=*\n"
-            "White(1): total moves=197281  time=*\n"
+            "White(1): total moves=20  time=<t>\n"
+            "White(1): total moves=400  time=<t>\n"
+            "White(1): total moves=8902  time=<t>\n"
+            "White(1): total moves=197281  time=<t>\n"
             "White(1): usage:  perftest <depth>\n"
             "White(1): usage:  perft <maxply>\n"
             "White(1): usage:  perft <maxply>\n"
@@ -44,7 +39,7 @@ TEST(PerftCommand, CountsTheStartPositionAndPrintsBothUsageLines) {
 
 TEST(PerftCommand, LeavesThePositionAsItWas) {
   EXPECT_EQ(Transcript("setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq\nperft 3\nsavepos\n"),
-            "White(1): White(1): total moves=13744  time=*\n"
+            "White(1): White(1): total moves=13744  time=<t>\n"
             "White(1): setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq\n"
             "FEN save complete.\n"
             "White(1): ");
@@ -71,17 +66,18 @@ TEST(SavePosition, AfterSetUpAndAfterMoves) {
             "Black(1): "
             "White(1): setboard 4k3/8/8/8/8/8/8/4K2R w K\n"
             "FEN save complete.\n"
-            "White(1): " + kTimeUsed + Reply("Black(1): Kd7") +
+            "White(1): " + TIME_USED + Reply("Black(1): Kd7") +
             "White(2): setboard 7R/3k4/8/8/8/8/8/4K3 w -\n"
             "FEN save complete.\n"
             "White(2): ");
 }
 
 TEST(SavePosition, WritesAFileThatEndsTheInput) {
+  TestDirectory directory;
   const EngineRun run =
-      RunEngine(std::string(kQuickReplies) + "e4\nsavepos start.pos\nsavepos /nonexistent-dir/x.pos\n");
+      RunEngine(directory, std::string(QUICK_REPLIES) + "e4\nsavepos start.pos\nsavepos /nonexistent-dir/x.pos\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(ReadWholeFile(run.directory + "/start.pos"),
+  EXPECT_EQ(ReadWholeFile(directory.File("start.pos")),
             "setboard r1bqkbnr/pppppppp/2n5/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\nexit\n");
   const std::string output = FromFirstPrompt(run.output);
   EXPECT_NE(output.find("White(2): FEN save complete.\n"), std::string::npos) << output;
@@ -92,11 +88,11 @@ TEST(SavePosition, WritesAFileThatEndsTheInput) {
 TEST(History, ListsTheMovesTwoToALine) {
   EXPECT_EQ(GameTranscript("history\ne4\nNf3\nhistory\nd4\nhistory\n"),
             "White(1):     white       black\n"
-            "White(1): " + kTimeUsed + Reply("Black(1): Nc6") + "White(2): " + kTimeUsed + Reply("Black(2): Nf6") +
+            "White(1): " + TIME_USED + Reply("Black(1): Nc6") + "White(2): " + TIME_USED + Reply("Black(2): Nf6") +
             "White(3):     white       black\n"
             "  1  e4          Nc6       \n"
             "  2  Nf3         Nf6       \n"
-            "White(3): " + kTimeUsed + Reply("Black(3): Nxe4") +
+            "White(3): " + TIME_USED + Reply("Black(3): Nxe4") +
             "White(4):     white       black\n"
             "  1  e4          Nc6       \n"
             "  2  Nf3         Nf6       \n"
@@ -106,7 +102,7 @@ TEST(History, ListsTheMovesTwoToALine) {
 
 TEST(History, AGameSetUpWithBlackToMoveStartsWithAPass) {
   EXPECT_EQ(GameTranscript("setboard 4k3/8/8/8/8/8/8/4K3 b\nKd7\nhistory\n"),
-            "White(1): Black(1): I claim a draw due to insufficient material.\n" + kTimeUsed +
+            "White(1): Black(1): I claim a draw due to insufficient material.\n" + TIME_USED +
                 Reply("White(2): Kf2") +
                 "Black(2):     white       black\n"
                 "  1  pass        Kd7       \n"
@@ -123,7 +119,7 @@ TEST(TakeBack, UndoRemoveAndReset) {
                            "reset 0\nsavepos\n"
                            "reset\n"
                            "e4\nundo\nsavepos\n"),
-            "White(1): White(1): White(1): " + kTimeUsed + Reply("Black(1): Nc6") + "White(2): " + kTimeUsed +
+            "White(1): White(1): White(1): " + TIME_USED + Reply("Black(1): Nc6") + "White(2): " + TIME_USED +
                 Reply("Black(2): Nf6") +
                 "White(3): NOTICE: 59 moves to next time control\n"
                 "Black(2): setboard r1bqkbnr/pppppppp/2n5/8/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq\n"
@@ -140,7 +136,7 @@ TEST(TakeBack, UndoRemoveAndReset) {
                 "White(1): White(1): setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"
                 "FEN save complete.\n"
                 "White(1): usage:  reset <movenumber>\n"
-                "White(1): " + kTimeUsed + Reply("Black(1): Nc6") +
+                "White(1): " + TIME_USED + Reply("Black(1): Nc6") +
                 "White(2): NOTICE: 60 moves to next time control\n"
                 "Black(1): setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq\n"
                 "FEN save complete.\n"
@@ -151,7 +147,7 @@ TEST(TakeBack, UndoRemoveAndReset) {
 // never written; a move number beyond them lists only what was played.
 TEST(TakeBack, NothingReadsARecordThatWasNeverWritten) {
   EXPECT_EQ(GameTranscript("e4\nreset 1\nreset 99999999\nsavepos\nmn 5000\nhistory\n"),
-            "White(1): " + kTimeUsed + Reply("Black(1): Nc6") +
+            "White(1): " + TIME_USED + Reply("Black(1): Nc6") +
             "White(2): NOTICE: 60 moves to next time control\n"
             "White(1): NOTICE: 59 moves to next time control\n"
             "White(2): setboard r1bqkbnr/pppppppp/2n5/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
@@ -165,7 +161,7 @@ TEST(TakeBack, NothingReadsARecordThatWasNeverWritten) {
 TEST(TakeBack, ConsoleForceReplacesTheLastMove) {
   EXPECT_EQ(GameTranscript("force e4\ne4\nforce\nforce c5\nsavepos\nforce Qh5\nsavepos\nhistory\n"),
             "White(1): illegal move.\n"
-            "White(1): " + kTimeUsed + Reply("Black(1): Nc6") + "White(2): usage:  force <move>\n"
+            "White(1): " + TIME_USED + Reply("Black(1): Nc6") + "White(2): usage:  force <move>\n"
             "White(2): NOTICE: 60 moves to next time control\n"
             "White(2): setboard rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
             "FEN save complete.\n"
@@ -186,7 +182,7 @@ TEST(Position, FlipFlopAndWild) {
             "FEN save complete.\n"
             "Black(1): White(1): White(1): setboard rnbkqbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBKQBNR w -\n"
             "FEN save complete.\n"
-            "White(1): White(1): " + kTimeUsed + Reply("Black(1): Nc6") +
+            "White(1): White(1): " + TIME_USED + Reply("Black(1): Nc6") +
             "White(2): Black(2): setboard rnbqkbnr/pppp1ppp/8/4p3/8/2N5/PPPPPPPP/R1BQKBNR b KQkq\n"
             "FEN save complete.\n"
             "Black(2): usage:  wild <value>\n"
@@ -273,7 +269,7 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
       {"h", "    white       black\n"},
       {"ha", "pondering enabled.\n"},
       {"has", "hash table memory =    3M bytes.\n"},
-      {"l", ""},  // "learn" without values changes nothing
+      {"l", ""},
       {"lev", "usage:  level <nmoves> <stime> <inc>\n"},
       {"mt", "usage:  smpmt=<threads>\n"},
       {"n", "usage:  name <name>\n"},
@@ -293,7 +289,8 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
       {"w", "usage:  whisper <level>\n"},
       {"whi", "usage:  whisper <level>\n"},
       {"whit", ""},
-      {"book", kNotYet},      {"anything create", kNotYet},
+      {"book", "usage:  book [option] [filename] [maxply] [minplay]\n"},
+      {"anything create", kNotYet},
       {"hashp", "pawn hash table memory = 1536K bytes.\n"},
       {"reada", kNotYet},     {"mn", "usage:  mn <number>\n"},
       {"wi", "usage:  wild <value>\n"},             {"sea", "usage:  search <move>\n"},
@@ -335,16 +332,18 @@ TEST(Commands, CommentsBlankLinesAndSlashSplitting) {
 }
 
 TEST(Commands, ShellEscapeRunsForConsoleLines) {
-  const EngineRun run = RunEngine("!echo shell-ran > shell.txt\n");
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "!echo shell-ran > shell.txt\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(ReadWholeFile(run.directory + "/shell.txt"), "shell-ran\n");
+  EXPECT_EQ(ReadWholeFile(directory.File("shell.txt")), "shell-ran\n");
 }
 
 TEST(Commands, QuitEndsWithCodeZero) {
-  const EngineRun run = RunEngine("quit\nperft 1\n");
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "quit\nperft 1\n");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(FromFirstPrompt(run.output), "White(1): ");
 }
 
 }  // namespace
-}  // namespace tolvex::command_tests
+}  // namespace tolvex

@@ -67,32 +67,8 @@ TEST(DisplayTranscript, BoardOfTheGamePosition) {
 }
 
 TEST(DisplayTranscript, SwitchesAnswerWithTheirMessagesOrUsage) {
-  EXPECT_EQ(Transcript("show\nshow b\nshow book\nshow other\noutput\noutput x\noutput long\noutput y\noutput short\n"
-                       "ansi\nansi x\nansi off\nalarm\nalarm x\nalarm off\nbatch\nbatch on\nbatch off\nspeech\n"
-                       "speech on\nspeech x\nspeech off\necho hello\ntitle x\neot\nquit\n"),
-            "White(1): usage:  show book\n"
-            "White(1): show book statistics\n"
-            "White(1): don't show book statistics\n"
-            "White(1): "
-            "White(1): usage:  output long|short\n"
-            "White(1): usage:  output long|short\n"
-            "output moves in short algebraic format\n"
-            "White(1): output moves in long algebraic format\n"
-            "White(1): usage:  output long|short\n"
-            "output moves in long algebraic format\n"
-            "White(1): output moves in short algebraic format\n"
-            "White(1): usage:  ansi on|off\n"
-            "White(1): White(1): "
-            "White(1): usage:  alarm on|off\n"
-            "White(1): usage:  alarm on|off\n"
-            "White(1): "
-            "White(1): usage:  batch on|off\n"
-            "White(1): White(1): "
-            "White(1): usage:  speech on|off\n"
-            "White(1): Audio output enabled\n"
-            "White(1): Audio output enabled\n"
-            "White(1): Audio output disabled\n"
-            "White(1): White(1): White(1): White(1): ");
+  const TranscriptFixture transcript = ReadTranscriptFixture("display-switches");
+  EXPECT_EQ(Transcript(transcript.commands), transcript.expected);
 }
 
 TEST(InfoTranscript, SizesTimeControlAndBookWeights) {

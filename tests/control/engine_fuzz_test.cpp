@@ -9,8 +9,8 @@
 
 #include "common/words.h"
 #include "control/interpreter.h"
-#include "tests/control/command_transcript.h"
 #include "tests/control/fuzz_lines.h"
+#include "tests/control/transcript_support.h"
 
 namespace tolvex::command_tests {
 namespace {
@@ -51,7 +51,7 @@ bool Unsafe(std::string line) {
 TEST(EngineFuzz, TheEngineSurvivesTwentyThousandRandomLinesAndStillAnswers) {
   const char* seed_text = std::getenv("TOLVEX_FUZZ_SEED");
   LineMaker maker(seed_text ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10)) : 4242u, nullptr);
-  std::string script = kQuickReplies;
+  std::string script = QUICK_REPLIES;
   for (int i = 0; i < 20000; ++i) {
     const std::string line = maker.Next();
     if (Unsafe(line)) continue;
@@ -61,10 +61,11 @@ TEST(EngineFuzz, TheEngineSurvivesTwentyThousandRandomLinesAndStillAnswers) {
     if (KeywordOfLine(line, &argument) == "edit") script += maker.EditorLines() + ".\n";
   }
   script += ".\nnew\nperft 3\nsavepos\n";
-  const EngineRun run = RunEngine(script);
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, script);
   EXPECT_EQ(run.exit_code, 0);
   const std::string tail =
-      "White(1): total moves=8902  time=*\n"
+      "White(1): total moves=8902  time=<t>\n"
       "White(1): setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"
       "FEN save complete.\n"
       "White(1): ";

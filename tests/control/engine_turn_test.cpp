@@ -92,38 +92,8 @@ TEST(EngineTurn, FixedDepthSearchShowsItsLinesAndPlaysItsMove) {
 
 TEST(EngineTurn, AConsoleGameAgainstTypedMoves) {
   TestDirectory directory;
-  EXPECT_EQ(Session("sd 2\ne4\nd4\nNf3\nquit\n", directory), "White(1): search depth set to 2.\n"
-            "White(1):               time used:   T\n"
-            "<time limit line>\n"
-            "              depth   time  score   variation (1)\n"
-            "              time=T  mat=0  n=203  fh=84%  nps=T\n"
-            "              ext-> check=0 1rep=0 mate=0 pp=0 reduce=88/0\n"
-            "              predicted=0  evals=156  50move=0  EGTBprobes=0  hits=0\n"
-            "              SMP->  splits=0  aborts=0  data=0/4096  elap=T\n"
-            "\n"
-            "Black(1): Nf6\n"
-            "              time used:   T\n"
-            "White(2):               time used:   T\n"
-            "<time limit line>\n"
-            "              depth   time  score   variation (1)\n"
-            "              time=T  mat=0  n=191  fh=93%  nps=T\n"
-            "              ext-> check=0 1rep=0 mate=0 pp=0 reduce=35/0\n"
-            "              predicted=0  evals=131  50move=0  EGTBprobes=0  hits=0\n"
-            "              SMP->  splits=0  aborts=0  data=0/4096  elap=T\n"
-            "\n"
-            "Black(2): Nxe4\n"
-            "              time used:   T\n"
-            "White(3):               time used:   T\n"
-            "<time limit line>\n"
-            "              depth   time  score   variation (1)\n"
-            "              time=T  mat=-1  n=284  fh=81%  nps=T\n"
-            "              ext-> check=2 1rep=0 mate=0 pp=0 reduce=94/0\n"
-            "              predicted=0  evals=198  50move=1  EGTBprobes=0  hits=0\n"
-            "              SMP->  splits=0  aborts=0  data=0/4096  elap=T\n"
-            "\n"
-            "Black(3): d5\n"
-            "              time used:   T\n"
-            "White(4): ");
+  const TranscriptFixture transcript = ReadTranscriptFixture("console-game");
+  EXPECT_EQ(Session(transcript.commands, directory), transcript.expected);
   EXPECT_EQ(ReadWholeFile(directory.File("game.001")), "       e4\n      Nf6\n       d4\n     Nxe4\n      Nf3\n       d5\n");
 }
 
@@ -157,37 +127,8 @@ TEST(EngineTurn, MateAndStalemateEndTheGame) {
 // typed and the mating move.
 TEST(EngineTurn, AMateInTwoIsAnnouncedAndPlayed) {
   TestDirectory directory;
-  EXPECT_EQ(Session("sd 5\nsetboard 7k/8/5K2/8/8/8/8/R7 w\ngo\nKg8\nquit\n", directory), "White(1): search depth set to 5.\n"
-            "White(1): White(1):<time limit line>\n"
-            "              depth   time  score   variation (1)\n"
-            "                3->   T  Mat02   1. Kg6 Kg8 2. Ra8#\n"
-            "                4->   T  Mat02   1. Kg6 Kg8 2. Ra8#\n"
-            "              time=T  mat=5  n=3416  fh=100%  nps=T\n"
-            "              ext-> check=202 1rep=36 mate=0 pp=0 reduce=2K/126\n"
-            "              predicted=0  evals=2K  50move=0  EGTBprobes=0  hits=0\n"
-            "              SMP->  splits=0  aborts=0  data=0/4096  elap=T\n"
-            "\n"
-            "mate in 2 moves.\n"
-            "\n"
-            "\n"
-            "White(1): Kg6\n"
-            "              time used:   T\n"
-            "Black(1):               time used:   T\n"
-            "<time limit line>\n"
-            "              depth   time  score   variation (1)\n"
-            "                1->   T   Mate   2. Ra8#\n"
-            "                2->   T   Mate   2. Ra8#\n"
-            "                3->   T   Mate   2. Ra8#\n"
-            "                4->   T   Mate   2. Ra8#\n"
-            "              time=T  mat=5  n=1793  fh=100%  nps=T\n"
-            "              ext-> check=106 1rep=9 mate=0 pp=0 reduce=1K/0\n"
-            "              predicted=0  evals=994  50move=2  EGTBprobes=0  hits=0\n"
-            "              SMP->  splits=0  aborts=0  data=0/4096  elap=T\n"
-            "\n"
-            "White(2): Ra8#\n"
-            "1-0 {White mates}\n"
-            "              time used:   T\n"
-            "Black(2): ");
+  const TranscriptFixture transcript = ReadTranscriptFixture("mate-in-two");
+  EXPECT_EQ(Session(transcript.commands, directory), transcript.expected);
   EXPECT_EQ(ReadWholeFile(directory.File("game.001")), "      Kg6\n      Kg8\n     Ra8#\n");
 }
 
@@ -278,65 +219,8 @@ TEST(EngineTurn, NoMovesToTheControlStillSearchesAndMoves) {
 }
 
 TEST(EngineTurn, SearchSettingCommands) {
-  EXPECT_EQ(Session("hash 48k\nhash 47k\nhash\nhash -5\nhash abc\nhash 1m\nhashp 16k\nhashp 15k\nhashp\n"
-                    "mt 80\nmt 0\nmt\nmt x\nsmpmin 30\nsmpgroup 8\nsmproot 0\nsmproot 1\n"
-                    "extensions check 0.75\nextensions check 2\nextensions check -1\nreduce mindepth 1.5\n"
-                    "reduce value 3\nreduce\nselective 2 3\nselective 0 0\nselective 1\nswindle on\nswindle x\n"
-                    "noise 1000\nnoise\ntrace 3\ntrace\nponder off\nponder on\nponder e4\nponder Ke2\nponder\n"
-                    "easy\nhard\nquit\n"), "White(1): hash table memory =   48K bytes.\n"
-            "White(1): ERROR.  Minimum hash table size is 48K bytes.\n"
-            "White(1): hash table memory =   48K bytes.\n"
-            "White(1): ERROR.  Minimum hash table size is 48K bytes.\n"
-            "White(1): ERROR.  Minimum hash table size is 48K bytes.\n"
-            "White(1): hash table memory =  768K bytes.\n"
-            "White(1): pawn hash table memory =   12K bytes.\n"
-            "White(1): ERROR.  Minimum pawn hash table size is 16K bytes.\n"
-            "White(1): pawn hash table memory =   12K bytes.\n"
-            "White(1): ERROR - Tolvex was compiled with CPUS=64.  mt can not exceed this value.\n"
-            "max threads set to 64\n"
-            "White(1): parallel threads disabled.\n"
-            "White(1): usage:  smpmt=<threads>\n"
-            "White(1): usage:  smpmt=<threads>\n"
-            "White(1): minimum thread depth set to 30\n"
-            "White(1): maximum thread group size set to 8\n"
-            "White(1): SMP search split at ply > 1\n"
-            "White(1): SMP search split at ply >= 1\n"
-            "White(1): one-reply extension..................0.75\n"
-            "in-check extension...................0.75\n"
-            "mate thrt extension..................0.75\n"
-            "White(1): one-reply extension..................0.75\n"
-            "in-check extension...................1.00\n"
-            "mate thrt extension..................0.75\n"
-            "White(1): one-reply extension..................0.75\n"
-            "in-check extension...................0.00\n"
-            "mate thrt extension..................0.75\n"
-            "White(1): current values are:\n"
-            "reduce mindepth 1.0\n"
-            "reduce value    1.0\n"
-            "White(1): current values are:\n"
-            "reduce mindepth 1.0\n"
-            "reduce value    0.8\n"
-            "White(1): usage:  reduce option value\n"
-            "current values are:\n"
-            "reduce mindepth 1.0\n"
-            "reduce value    0.8\n"
-            "White(1): null depth set to 2/3 (min/max)\n"
-            "White(1): null move disabled.\n"
-            "White(1): usage: selective min max\n"
-            "White(1): White(1): usage:  swindle on|off\n"
-            "White(1): noise level set to 1000.\n"
-            "White(1): usage:  noise <n>\n"
-            "White(1): Sorry, but I can't display traces unless compiled with -DTRACE\n"
-            "trace=3\n"
-            "White(1): Sorry, but I can't display traces unless compiled with -DTRACE\n"
-            "usage:  trace <depth>\n"
-            "White(1): pondering disabled.\n"
-            "White(1): pondering enabled.\n"
-            "White(1): White(1): Illegal move: Ke2\n"
-            "White(1): usage:  ponder off|on|<move>\n"
-            "White(1): pondering disabled.\n"
-            "White(1): pondering enabled.\n"
-            "White(1): ");
+  const TranscriptFixture transcript = ReadTranscriptFixture("search-settings");
+  EXPECT_EQ(Session(transcript.commands), transcript.expected);
 }
 
 // The node count is the same on every run: one thread, cold tables for every position.

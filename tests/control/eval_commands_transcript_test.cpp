@@ -8,11 +8,6 @@
 namespace tolvex {
 namespace {
 
-std::string FromFirstPrompt(const std::string& output) {
-  const auto at = output.find("White(1): ");
-  return at == std::string::npos ? output : output.substr(at);
-}
-
 // The search settings of a personality file are read by commands of their own, which answer
 // here while they are still to come; nothing else of the load may print.
 std::string WithoutUnbuiltCommands(std::string text) {

@@ -14,9 +14,7 @@ std::string Transcript(const std::string& input) {
   TestDirectory directory;
   const EngineRun run = RunEngine(directory, input);
   EXPECT_EQ(run.exit_code, 0) << run.output;
-  const std::string text = DropThinking(MaskTimes(run.output));
-  const auto at = text.find("White(1): ");
-  return at == std::string::npos ? text : text.substr(at);
+  return DropThinking(FromFirstPrompt(run.output));
 }
 
 // The engine mates; "go" passes the move to the mated side and back, and the mating side's

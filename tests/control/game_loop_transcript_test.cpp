@@ -8,24 +8,6 @@
 namespace tolvex {
 namespace {
 
-std::string FromFirstPrompt(const EngineRun& run) {
-  const std::string text = MaskTimes(run.output);
-  const auto at = text.find("White(1): ");
-  return at == std::string::npos ? text : text.substr(at);
-}
-
-constexpr const char* TIME_USED = "              time used: <t>\n";
-
-// A game against the engine's one-ply replies, its thinking left out.
-std::string GameFromFirstPrompt(const EngineRun& run) {
-  std::string text = DropThinking(FromFirstPrompt(run));
-  const std::string echo = QUICK_REPLIES_ECHO;
-  if (text.compare(0, echo.size(), echo) == 0) text.erase(0, echo.size());
-  return text;
-}
-
-std::string Reply(const std::string& move_line) { return "\n" + move_line + "\n" + TIME_USED; }
-
 TEST(GameLoopTranscript, MovesAreRecordedInTheGameHistoryFile) {
   TestDirectory directory;
   const EngineRun run = RunEngine(directory, std::string(QUICK_REPLIES) + "e4 e5\nNf3\nd4\nquit\n");
@@ -154,7 +136,7 @@ TEST(GameLoopTranscript, OnlyConsoleLinesReachTheShell) {
   const EngineRun run = RunEngine(directory, "!echo from the console\nquit\n", {"!echo from an argument"},
                                   {{"TOLVEX_RC_PATH", directory.path().string()}});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(FromFirstPrompt(run), "White(1): from the console\nWhite(1): ");
+  EXPECT_EQ(FromFirstPrompt(run.output), "White(1): from the console\nWhite(1): ");
 }
 
 }  // namespace

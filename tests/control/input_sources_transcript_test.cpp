@@ -16,11 +16,6 @@ std::string WaitForText(EngineProcess& engine, const std::string& text) {
   return engine.WaitForLine([&text](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
-std::string FromFirstPrompt(const EngineRun& run) {
-  const auto at = run.output.find("White(1): ");
-  return at == std::string::npos ? run.output : run.output.substr(at);
-}
-
 // Each of them grows while it is read: every line read is logged, every move recorded.
 TEST(InputSources, TheOpenLogAndGameFilesAreNotReadAsInput) {
   TestDirectory directory;
@@ -28,7 +23,7 @@ TEST(InputSources, TheOpenLogAndGameFilesAreNotReadAsInput) {
                                   "input log.001\ntest log.001\nevtest ./log.001\ninput game.001\n"
                                   "personality load ./log.001\ninput=" + directory.File("game.001") + "\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(FromFirstPrompt(run),
+  EXPECT_EQ(FromFirstPrompt(run.output),
             "White(1): ERROR!  log.001 is the log or game file being written; it is not read.\n"
             "White(1): ERROR!  log.001 is the log or game file being written; it is not read.\n"
             "White(1): ERROR!  ./log.001 is the log or game file being written; it is not read.\n"
@@ -47,7 +42,7 @@ TEST(InputSources, TheEndOfACommandFileReturnsToStandardInput) {
   WriteWholeFile(directory.File("settings.txt"), "sd 2\nmn 5");
   const EngineRun run = RunEngine(directory, "input settings.txt\nmn 7\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(FromFirstPrompt(run),
+  EXPECT_EQ(FromFirstPrompt(run.output),
             "White(1): White(1): search depth set to 2.\n"
             "White(1): move number set to 5\n"
             "White(5): move number set to 7\n"
@@ -61,7 +56,7 @@ TEST(InputSources, AnAnalysisOutlivesTheFileThatStartedIt) {
   WriteWholeFile(directory.File("analyse.txt"), "sd 2\nanalyze\n");
   const EngineRun run = RunEngine(directory, "input analyse.txt\nmn 7\nexit\nmn 9\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
-  const std::string text = DropThinking(FromFirstPrompt(run));
+  const std::string text = DropThinking(FromFirstPrompt(run.output));
   EXPECT_NE(text.find("analyze.White(1): mn 7\nmove number set to 7\nanalyze.White(7): exit\nanalyze complete.\n"
                       "White(7): move number set to 9\nWhite(9): "),
             std::string::npos)

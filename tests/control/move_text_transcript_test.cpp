@@ -9,22 +9,6 @@
 namespace tolvex {
 namespace {
 
-std::string FromFirstPrompt(const EngineRun& run) {
-  const std::string text = MaskTimes(run.output);
-  const auto at = text.find("White(1): ");
-  return at == std::string::npos ? text : text.substr(at);
-}
-
-// The engine answers each typed move one ply deep; its thinking is left out.
-std::string GameFromFirstPrompt(const EngineRun& run) {
-  std::string text = DropThinking(FromFirstPrompt(run));
-  const std::string echo = QUICK_REPLIES_ECHO;
-  if (text.compare(0, echo.size(), echo) == 0) text.erase(0, echo.size());
-  return text;
-}
-
-constexpr const char* TIME_USED = "              time used: <t>\n";
-
 TEST(MoveTextTranscript, DisambiguationAndRefusals) {
   TestDirectory directory;
   const EngineRun run = RunEngine(directory, std::string(QUICK_REPLIES) +

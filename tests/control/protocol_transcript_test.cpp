@@ -8,17 +8,11 @@
 namespace tolvex {
 namespace {
 
-std::string FromFirstPrompt(const EngineRun& run) {
-  const std::string text = MaskTimes(run.output);
-  const auto at = text.find("White(1): ");
-  return at == std::string::npos ? text : text.substr(at);
-}
-
 std::string Transcript(const std::string& input) {
   TestDirectory directory;
   const EngineRun run = RunEngine(directory, input);
   EXPECT_EQ(run.exit_code, 0) << run.output;
-  return FromFirstPrompt(run);
+  return FromFirstPrompt(run.output);
 }
 
 constexpr const char* GREETING =
@@ -141,7 +135,7 @@ TEST(OpponentTranscript, SpecialPlayersKeepTheirBookAndPersonalityFiles) {
                 {}, {{"TOLVEX_BOOK_PATH", dir}});
   EXPECT_EQ(run.exit_code, 0);
   // The personality directory is "." and the engine runs in the directory.
-  EXPECT_EQ(FromFirstPrompt(run),
+  EXPECT_EQ(FromFirstPrompt(run.output),
             "White(1): ann added to SP list.\n"
             "White(1): SP List:\nann  book=" + dir + "/mine.bin  personality=./style.prs\n"
             "White(1): bob added to SP list.\n"
@@ -171,7 +165,7 @@ TEST(OpponentTranscript, RatingsGoToTheLog) {
   TestDirectory directory;
   const EngineRun run = RunEngine(directory, "rating 2400\nrating 2400 2600\nrating 0 0\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(FromFirstPrompt(run), "White(1): usage:  rating <tolvex> <opponent>\nWhite(1): White(1): White(1): ");
+  EXPECT_EQ(FromFirstPrompt(run.output), "White(1): usage:  rating <tolvex> <opponent>\nWhite(1): White(1): White(1): ");
   const std::string log = ReadWholeFile(directory.File("log.001"));
   EXPECT_NE(log.find("Tolvex's rating: 2400.\nopponent's rating: 2600.\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Tolvex's rating: 2500.\nopponent's rating: 2300.\n"), std::string::npos) << log;

@@ -35,6 +35,18 @@ inline std::string ShellQuote(const std::string& text) {
   return quoted + "'";
 }
 
+// A long transcript kept as two fixture files: transcripts/<name>.commands, the engine's
+// input, and transcripts/<name>.expected, what it prints from the first prompt on.
+struct TranscriptFixture {
+  std::string commands;
+  std::string expected;
+};
+
+inline TranscriptFixture ReadTranscriptFixture(const std::string& name) {
+  const std::string base = std::string(TOLVEX_FIXTURES) + "/transcripts/" + name;
+  return {ReadWholeFile(base + ".commands"), ReadWholeFile(base + ".expected")};
+}
+
 // Runs TOLVEX_BINARY in the directory with the input on standard input. The log path is
 // the directory unless the environment names one; stdin_redirect replaces the input.
 inline EngineRun RunEngine(const TestDirectory& directory, const std::string& input,
@@ -58,10 +70,19 @@ inline EngineRun RunEngine(const TestDirectory& directory, const std::string& in
   return run;
 }
 
-// Times are the only volatile part of a transcript.
+// Times are the only volatile part of a transcript: "time used: 0.12" becomes
+// "time used: <t>", perft's "time=0.12" "time=<t>" (a setting such as "time=1" stays).
 inline std::string MaskTimes(const std::string& text) {
   static const std::regex time_used("time used: +[0-9:.]+");
-  return std::regex_replace(text, time_used, "time used: <t>");
+  static const std::regex time_taken("time=[0-9]+[.:][0-9.:]*");
+  return std::regex_replace(std::regex_replace(text, time_used, "time used: <t>"), time_taken, "time=<t>");
+}
+
+// The output from the first prompt on, times masked: start-up lines are not the subject.
+inline std::string FromFirstPrompt(const std::string& output) {
+  const std::string text = MaskTimes(output);
+  const auto at = text.find("White(1): ");
+  return at == std::string::npos ? text : text.substr(at);
 }
 
 // The engine's thinking (lines indented by 14 blanks, or following a prompt on its line, but
@@ -91,6 +112,20 @@ inline std::string DropThinking(const std::string& text) {
 // The engine answers each typed move one ply deep, at once.
 constexpr const char* QUICK_REPLIES = "sd 1\n";
 constexpr const char* QUICK_REPLIES_ECHO = "White(1): search depth set to 1.\n";
+
+// What the game loop says after each move typed at the console, its time masked.
+inline const std::string TIME_USED = "              time used: <t>\n";
+
+// The engine's move line and its time line.
+inline std::string Reply(const std::string& move_line) { return "\n" + move_line + "\n" + TIME_USED; }
+
+// A game against the engine's one-ply replies (QUICK_REPLIES first), its thinking left out.
+inline std::string GameFromFirstPrompt(const EngineRun& run) {
+  std::string text = DropThinking(FromFirstPrompt(run.output));
+  const std::string echo = QUICK_REPLIES_ECHO;
+  if (text.compare(0, echo.size(), echo) == 0) text.erase(0, echo.size());
+  return text;
+}
 
 inline bool SingleNumaNode() {
   const std::string online = ReadWholeFile("/sys/devices/system/node/online");

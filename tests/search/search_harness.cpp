@@ -120,7 +120,7 @@ void LoadTestPosition(const std::string& fen) {
   root->repetition_count = 0;
 }
 
-std::string MaskTimes(const std::string& text) {
+std::string MaskSearchTimes(const std::string& text) {
   static const std::regex search_line(R"(^(               [ 0-9]\d(   |-> ))(......))");
   static const std::regex named(R"((time=|elap=|nps=|time limit |time surplus )[^ \n]+)");
   static const std::regex limit(R"(\(([0-9.:]+)\))");

@@ -31,6 +31,6 @@ class SearchRecordTest : public ::testing::Test {
 
 // Masks what depends on the clock: the time column of search lines ("TTTTTT"), and the
 // values of "time=", "elap=", "nps=" and "time limit".
-std::string MaskTimes(const std::string& text);
+std::string MaskSearchTimes(const std::string& text);
 
 }  // namespace tolvex::testing

@@ -74,7 +74,7 @@ TEST_F(SearchTest, MatesAreFoundScoredAndEndTheSearch) {
     EXPECT_EQ(outcome.score, c.score) << c.fen;
     EXPECT_EQ(control_block->search_iteration, c.last_iteration) << c.fen;
     EXPECT_EQ(outcome.best, c.best) << c.fen;
-    const std::string masked = testing::MaskTimes(outcome.output);
+    const std::string masked = testing::MaskSearchTimes(outcome.output);
     EXPECT_NE(masked.find(c.line), std::string::npos) << masked;
     char next[16];
     std::snprintf(next, sizeof(next), " %d->", c.last_iteration + 1);
@@ -109,7 +109,7 @@ TEST_F(SearchTest, DepthLimitEndsOnThatIteration) {
   control_block->noise_threshold = 0;
   control_block->display_mask &= ~SHOW_MOVES;
   const Outcome outcome = Search("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -", 5);
-  const std::string masked = testing::MaskTimes(outcome.output);
+  const std::string masked = testing::MaskSearchTimes(outcome.output);
   EXPECT_NE(masked.find("\n                5-> TTTTTT"), std::string::npos) << masked;
   EXPECT_EQ(masked.find(" 6->"), std::string::npos);
   EXPECT_EQ(control_block->search_iteration, 5);
@@ -174,7 +174,7 @@ class WindowTest : public SearchTest {
     CaptureStdout();
     DriveIterativeDeepening(game_wtm, 1, 0);
     control_block->own_move_search = 0;
-    return testing::MaskTimes(GetCapturedStdout());
+    return testing::MaskSearchTimes(GetCapturedStdout());
   }
 };
 
