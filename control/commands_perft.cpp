@@ -5,14 +5,14 @@
 #include <climits>
 #include <cstdint>
 
+#include "board/make_move.h"
+#include "board/move_generation.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/print.h"
 #include "control/command_handlers.h"
 #include "control/command_support.h"
 #include "control/interpreter.h"
-#include "board/make_move.h"
-#include "board/move_generation.h"
 #include "platform/clock.h"
 #include "tools/perft.h"
 
