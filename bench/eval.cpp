@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     block->node_count = 0;
     block->eval_count = 0;
     control_block->own_move_search.store(1);
-    DriveIterativeDeepening(game_wtm, 1, 0);
+    DriveIterativeDeepening(game_wtm, SEARCH_FOR_MOVE, 0);
     control_block->own_move_search.store(0);
     nodes += block->node_count;
     evals += block->eval_count;

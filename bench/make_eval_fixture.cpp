@@ -24,28 +24,28 @@ MoveWord* LegalMoves(SmpBlock* block, int ply, int wtm, MoveWord* list) {
                                           : ListAllMoves(block, ply, wtm, list);
   MoveWord* kept = list;
   for (MoveWord* m = list; m < end; ++m) {
-    ApplyMove(*m, block, ply, wtm);
+    ApplyMove(block, *m, ply, wtm);
     if (!SideInCheck(block, wtm)) *kept++ = *m;
-    RetractMove(*m, block, ply, wtm);
+    RetractMove(block, *m, ply, wtm);
   }
   return kept;
 }
 
 // The mover's view after its move and the opponent's best capture reply.
 int ScoreMove(SmpBlock* block, MoveWord move, int wtm) {
-  ApplyMove(move, block, 1, wtm);
+  ApplyMove(block, move, 1, wtm);
   int worst = -RatePosition(block, 2, !wtm, -99999, 99999);
   MoveWord replies[256];
   MoveWord* end = ListCaptureMoves(block, 2, !wtm, replies);
   for (MoveWord* r = replies; r < end; ++r) {
-    ApplyMove(*r, block, 2, !wtm);
+    ApplyMove(block, *r, 2, !wtm);
     if (!SideInCheck(block, !wtm)) {
       const int score = RatePosition(block, 3, wtm, -99999, 99999);
       if (score < worst) worst = score;
     }
-    RetractMove(*r, block, 2, !wtm);
+    RetractMove(block, *r, 2, !wtm);
   }
-  RetractMove(move, block, 1, wtm);
+  RetractMove(block, move, 1, wtm);
   return worst;
 }
 
@@ -69,7 +69,7 @@ void PlayGame(SmpBlock* root, const char* start, std::mt19937& random, int& prin
         if (score > best) best = score, chosen = *m;
       }
     }
-    ApplyMove(chosen, root, 1, wtm);
+    ApplyMove(root, chosen, 1, wtm);
     root->ply_status[1] = root->ply_status[2];
     wtm = !wtm;
     if (ply >= 8 && ply % 5 == 0) {

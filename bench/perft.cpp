@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   using namespace tolvex;
   control_block = static_cast<ControlBlock*>(AllocatePages(sizeof(ControlBlock)));
   control_block->block_table[0] = static_cast<SmpBlock*>(AllocatePages(sizeof(SmpBlock)));
-  control_block->display_mask = 0xcff;
+  control_block->display_mask = SHOW_DEFAULT;
   BuildBoardTables();
   SmpBlock* root = RootBlock();
   SetUpStartPosition(&root->ply_status[0]);

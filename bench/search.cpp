@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     depth_limit = std::max(1, position.depth + offset);
     control_block->own_move_search = 1;
     const auto start = std::chrono::steady_clock::now();
-    DriveIterativeDeepening(game_wtm, 1, 0);
+    DriveIterativeDeepening(game_wtm, SEARCH_FOR_MOVE, 0);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     control_block->own_move_search = 0;
     std::printf("depth %2d  nodes %12" PRIu64 "  seconds %7.3f  %s\n", depth_limit, root->node_count, seconds,

@@ -44,7 +44,7 @@ int SquareAttackedBy(const BoardState& b, int square, int by_white) {
   return king >= 0 && (king_reach[square] & SquareSet(king)) ? 1 : 0;
 }
 
-int TestSquareUnderAttack(int square, const SmpBlock* block, int by_white) {
+int TestSquareUnderAttack(const SmpBlock* block, int square, int by_white) {
   return SquareAttackedBy(block->board_state, square, by_white);
 }
 
@@ -53,7 +53,7 @@ int SideInCheck(const SmpBlock* block, int wtm) {
   return SquareAttackedBy(b, wtm ? b.white_king : b.black_king, !wtm);
 }
 
-int TestPinAgainstKing(int square, const SmpBlock* block, int white) {
+int TestPinAgainstKing(const SmpBlock* block, int square, int white) {
   const BoardState& b = block->board_state;
   const int king = white ? b.white_king : b.black_king;
   if (king < 0) return 0;
@@ -80,7 +80,7 @@ int TestPinAgainstKing(int square, const SmpBlock* block, int white) {
   return (attacks & pinners) ? 1 : 0;
 }
 
-int TestMovePseudoLegal(int wtm, MoveWord move, const SmpBlock* block, int ply) {
+int TestMovePseudoLegal(const SmpBlock* block, int wtm, MoveWord move, int ply) {
   const BoardState& b = block->board_state;
   const int from = MoveFrom(move), to = MoveTo(move), piece = MovePiece(move), captured = MoveCaptured(move);
   const int sign = wtm ? 1 : -1;
@@ -123,9 +123,9 @@ int ConfirmMoveLegal(SmpBlock* block, int wtm, int ply, MoveWord move) {
   MoveWord moves[MAX_MOVES_PER_POSITION];
   MoveWord* end = ListAllMoves(block, 65, wtm, moves);
   for (MoveWord* m = moves; m < end; ++m) {
-    ApplyMove(*m, block, 65, wtm);
+    ApplyMove(block, *m, 65, wtm);
     const bool legal = !SideInCheck(block, wtm);
-    RetractMove(*m, block, 65, wtm);
+    RetractMove(block, *m, 65, wtm);
     if (legal && *m == move) return 1;
   }
   return 0;

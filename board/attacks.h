@@ -7,9 +7,9 @@ namespace tolvex {
 
 // A man of colour by_white attacks square in position.
 int SquareAttackedBy(const BoardState& position, int square, int by_white);
-int TestSquareUnderAttack(int square, const SmpBlock* block, int by_white);
-int TestPinAgainstKing(int square, const SmpBlock* block, int white);
-int TestMovePseudoLegal(int wtm, MoveWord move, const SmpBlock* block, int ply);
+int TestSquareUnderAttack(const SmpBlock* block, int square, int by_white);
+int TestPinAgainstKing(const SmpBlock* block, int square, int white);
+int TestMovePseudoLegal(const SmpBlock* block, int wtm, MoveWord move, int ply);
 int ConfirmMoveLegal(SmpBlock* block, int wtm, int ply, MoveWord move);
 
 // The side wtm is in check.

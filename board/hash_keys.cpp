@@ -19,6 +19,7 @@ std::uint64_t key_black_king[64];
 std::uint64_t key_white_castle[2];
 std::uint64_t key_black_castle[2];
 std::uint64_t key_enpassant[65];
+// No key of the side to move enters the position key; the book's keys use it.
 std::uint64_t key_side_to_move[2];
 
 namespace {

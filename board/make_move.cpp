@@ -51,7 +51,7 @@ inline void CastlingRookSquares(int king_to, int* from, int* to) {
 }
 
 template <int W>
-void ApplyFor(MoveWord move, SmpBlock* block, int ply) {
+void ApplyFor(SmpBlock* block, MoveWord move, int ply) {
   constexpr int E = !W;
   constexpr int sign = W ? 1 : -1;
   BoardState& b = block->board_state;
@@ -185,7 +185,7 @@ inline void UnshiftMan(BoardState& b, int from, int to) {
 }
 
 template <int W>
-void RetractFor(MoveWord move, SmpBlock* block, int ply) {
+void RetractFor(SmpBlock* block, MoveWord move, int ply) {
   constexpr int E = !W;
   constexpr int sign = W ? 1 : -1;
   BoardState& b = block->board_state;
@@ -272,18 +272,18 @@ void RetractFor(MoveWord move, SmpBlock* block, int ply) {
 
 }  // namespace
 
-void ApplyMove(MoveWord move, SmpBlock* block, int ply, int wtm) {
+void ApplyMove(SmpBlock* block, MoveWord move, int ply, int wtm) {
   if (wtm)
-    ApplyFor<1>(move, block, ply);
+    ApplyFor<1>(block, move, ply);
   else
-    ApplyFor<0>(move, block, ply);
+    ApplyFor<0>(block, move, ply);
 }
 
-void RetractMove(MoveWord move, SmpBlock* block, int ply, int wtm) {
+void RetractMove(SmpBlock* block, MoveWord move, int ply, int wtm) {
   if (wtm)
-    RetractFor<1>(move, block, ply);
+    RetractFor<1>(block, move, ply);
   else
-    RetractFor<0>(move, block, ply);
+    RetractFor<0>(block, move, ply);
 }
 
 }  // namespace tolvex

@@ -5,7 +5,7 @@
 
 namespace tolvex {
 
-void ApplyMove(MoveWord move, SmpBlock* block, int ply, int wtm);
-void RetractMove(MoveWord move, SmpBlock* block, int ply, int wtm);
+void ApplyMove(SmpBlock* block, MoveWord move, int ply, int wtm);
+void RetractMove(SmpBlock* block, MoveWord move, int ply, int wtm);
 
 }  // namespace tolvex

@@ -177,7 +177,7 @@ inline MoveWord* EmitUnpinnedMoves(const SmpBlock* block, Bitboard men, Bitboard
     const int from = NextSquare<W>(men);
     men = WithoutSquare<W>(men, from);
     const Bitboard reach = Reach<W>(Piece, from, occupied) & targets;
-    if (reach && !TestPinAgainstKing(from, block, W)) list = EmitTargets<W>(b, from, Piece, reach, list);
+    if (reach && !TestPinAgainstKing(block, from, W)) list = EmitTargets<W>(b, from, Piece, reach, list);
   }
   return list;
 }
@@ -188,7 +188,7 @@ inline Bitboard UnpinnedPawns(const SmpBlock* block, Bitboard pawns) {
   while (pawns) {
     const int from = __builtin_ctzll(pawns);
     pawns &= pawns - 1;
-    if (!TestPinAgainstKing(from, block, W)) free |= SquareSet(from);
+    if (!TestPinAgainstKing(block, from, W)) free |= SquareSet(from);
   }
   return free;
 }
@@ -252,7 +252,7 @@ MoveWord* ListCaptureMoves(SmpBlock* block, int ply, int wtm, MoveWord* list) {
   return wtm ? Captures<1>(block, ply, list) : Captures<0>(block, ply, list);
 }
 
-MoveWord* ListQuietMoves(int ply, SmpBlock* block, int wtm, MoveWord* list) {
+MoveWord* ListQuietMoves(SmpBlock* block, int ply, int wtm, MoveWord* list) {
   return wtm ? Quiets<1>(block, ply, list) : Quiets<0>(block, ply, list);
 }
 
@@ -261,7 +261,7 @@ MoveWord* ListEscapesFromCheck(SmpBlock* block, int ply, int wtm, MoveWord* list
 }
 
 MoveWord* ListAllMoves(SmpBlock* block, int ply, int wtm, MoveWord* list) {
-  return ListQuietMoves(ply, block, wtm, ListCaptureMoves(block, ply, wtm, list));
+  return ListQuietMoves(block, ply, wtm, ListCaptureMoves(block, ply, wtm, list));
 }
 
 }  // namespace tolvex

@@ -6,7 +6,7 @@
 namespace tolvex {
 
 MoveWord* ListCaptureMoves(SmpBlock* block, int ply, int wtm, MoveWord* list);
-MoveWord* ListQuietMoves(int ply, SmpBlock* block, int wtm, MoveWord* list);
+MoveWord* ListQuietMoves(SmpBlock* block, int ply, int wtm, MoveWord* list);
 // Captures, then quiet moves: every pseudo-legal move of a side not in check.
 MoveWord* ListAllMoves(SmpBlock* block, int ply, int wtm, MoveWord* list);
 // Only for a side in check; an empty result means checkmate.

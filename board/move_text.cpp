@@ -71,7 +71,7 @@ int KingSquare(const SmpBlock* block, int white) {
 
 bool KingAttackedBy(const SmpBlock* block, int king_white, int by_white) {
   const int square = KingSquare(block, king_white);
-  return square >= 0 && square < 64 && TestSquareUnderAttack(square, block, by_white);
+  return square >= 0 && square < 64 && TestSquareUnderAttack(block, square, by_white);
 }
 
 // The candidates: the prepared reply list, or every pseudo-legal move at the text ply.
@@ -93,10 +93,10 @@ int KeepLegalMoves(SmpBlock* block, int wtm, bool must_check, MoveWord* list, in
   int kept = 0;
   for (int i = 0; i < count; ++i) {
     if (MoveCaptured(list[i]) == PIECE_KING) continue;
-    ApplyMove(list[i], block, TEXT_PLY, wtm);
+    ApplyMove(block, list[i], TEXT_PLY, wtm);
     const bool legal = !KingAttackedBy(block, wtm, !wtm) &&
                        (!must_check || KingAttackedBy(block, !wtm, wtm));
-    RetractMove(list[i], block, TEXT_PLY, wtm);
+    RetractMove(block, list[i], TEXT_PLY, wtm);
     if (legal) list[kept++] = list[i];
   }
   return kept;
@@ -189,8 +189,7 @@ MovePattern ReadSanPattern(char* text, int wtm) {
 }
 
 // Parses without any message; reports the number of fitting legal moves through count.
-MoveWord FindSanMove(int ply, SmpBlock* block, const char* text, int wtm, int use_list,
-                     int* count) {
+MoveWord FindSanMove(SmpBlock* block, int ply, const char* text, int wtm, MoveCandidates use_list, int* count) {
   block->ply_status[TEXT_PLY] = block->ply_status[ply];
   char work[MOVE_TEXT_SIZE];
   std::snprintf(work, sizeof(work), "%s", text);
@@ -235,7 +234,7 @@ void AppendTargetPart(char* buffer, std::size_t size, MoveWord move) {
 
 bool NamesMove(SmpBlock* block, int ply, int wtm, const char* text, MoveWord move) {
   int count = 0;
-  const MoveWord found = FindSanMove(ply, block, text, wtm, 0, &count);
+  const MoveWord found = FindSanMove(block, ply, text, wtm, GENERATED_MOVES, &count);
   return found && MoveFrom(found) == MoveFrom(move) && MoveTo(found) == MoveTo(move) &&
          MovePromote(found) == MovePromote(move);
 }
@@ -276,16 +275,16 @@ void ShortenMoveText(SmpBlock* block, int ply, int wtm, MoveWord move, char* tex
 // "#" or "+" when the move mates or checks. Only a move that fits the position is made, so a
 // stale move word cannot disturb the board.
 const char* CheckMark(SmpBlock* block, int ply, int wtm, MoveWord move) {
-  if (!TestMovePseudoLegal(wtm, move, block, ply)) return "";
+  if (!TestMovePseudoLegal(block, wtm, move, ply)) return "";
   block->ply_status[TEXT_PLY] = block->ply_status[ply];
-  ApplyMove(move, block, TEXT_PLY, wtm);
+  ApplyMove(block, move, TEXT_PLY, wtm);
   const char* mark = "";
   if (KingAttackedBy(block, !wtm, wtm)) {
     MoveWord* scratch = block->move_store + MATE_TEST_SCRATCH;
     const MoveWord* end = ListEscapesFromCheck(block, MATE_TEST_PLY, !wtm, scratch);
     mark = end == scratch ? "#" : "+";
   }
-  RetractMove(move, block, TEXT_PLY, wtm);
+  RetractMove(block, move, TEXT_PLY, wtm);
   return mark;
 }
 
@@ -316,8 +315,8 @@ const char* RenderMoveText(SmpBlock* block, MoveWord move, int ply, int wtm) {
   return text;
 }
 
-MoveWord ParseMoveText(int ply, SmpBlock* block, const char* text, int wtm, int silent,
-                       int use_list) {
+MoveWord ParseMoveText(SmpBlock* block, int ply, const char* text, int wtm, MoveTextReport silent,
+                       MoveCandidates use_list) {
   char cut[MOVE_TEXT_SIZE];
   if (!CopyWithoutAnnotation(text, cut, sizeof(cut))) {
     // Far too long for any move.
@@ -330,7 +329,7 @@ MoveWord ParseMoveText(int ply, SmpBlock* block, const char* text, int wtm, int 
   if (StartsWithCoordinates(cut))
     return ParseCoordinateMoveText(block, cut, ply, wtm, silent, use_list);
   int count = 0;
-  const MoveWord move = FindSanMove(ply, block, cut, wtm, use_list, &count);
+  const MoveWord move = FindSanMove(block, ply, cut, wtm, use_list, &count);
   if (move) return move;
   if (!silent) {
     if (count > 1)
@@ -341,8 +340,8 @@ MoveWord ParseMoveText(int ply, SmpBlock* block, const char* text, int wtm, int 
   return 0;
 }
 
-MoveWord ParseCoordinateMoveText(SmpBlock* block, const char* text, int ply, int wtm, int silent,
-                                 int use_list) {
+MoveWord ParseCoordinateMoveText(SmpBlock* block, const char* text, int ply, int wtm, MoveTextReport silent,
+                                 MoveCandidates use_list) {
   if (text[0] == 0) return 0;
   block->ply_status[TEXT_PLY] = block->ply_status[ply];
   int from = -1, to = -1, promote = 0;
@@ -368,8 +367,8 @@ MoveWord ParseCoordinateMoveText(SmpBlock* block, const char* text, int ply, int
   return 0;
 }
 
-int ResolveTextMovePiece(int wtm, SmpBlock* block, const char* text, int ply) {
-  return MovePiece(ParseMoveText(ply, block, text, wtm, 1, 0));
+int ResolveTextMovePiece(SmpBlock* block, int wtm, const char* text, int ply) {
+  return MovePiece(ParseMoveText(block, ply, text, wtm, SILENT_ILLEGAL, GENERATED_MOVES));
 }
 
 int DecodeGameMoveToken(SmpBlock* block, const char* text, int ply, int wtm) {
@@ -387,7 +386,7 @@ int DecodeGameMoveToken(SmpBlock* block, const char* text, int ply, int wtm) {
   const bool letter = (*token >= 'a' && *token <= 'z') || (*token >= 'A' && *token <= 'Z');
   if (!letter && !zero_castle) return 0;
   if (std::strcmp(token, "exit") == 0) return -1;
-  return static_cast<int>(ParseMoveText(ply, block, token, wtm, 1, 0));
+  return static_cast<int>(ParseMoveText(block, ply, token, wtm, SILENT_ILLEGAL, GENERATED_MOVES));
 }
 
 }  // namespace tolvex

@@ -206,7 +206,7 @@ void AuditKeys(AuditState& audit, const PlyStatus& status) {
   EmitMessage(SHOW_ALWAYS, "processor id: cpu-%d\n", block->owner_thread);
   EmitMessage(SHOW_ALWAYS, "current move:\n");
   DumpMoveFields(move);
-  RenderBoardDiagram(stdout, block->board_state);
+  RenderBoardDiagram(DiagramTarget::kConsole, block->board_state);
   EmitMessage(SHOW_ALWAYS, "called from %s, ply=%d\n", caller, 0);
   EmitMessage(SHOW_ALWAYS, "node=%" PRIu64 "\n", block->node_count);
   EmitMessage(SHOW_ALWAYS, "active path:\n");

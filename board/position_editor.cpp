@@ -48,7 +48,7 @@ bool ApplyEditWord(BoardState& position, const char* word, int& white) {
   } else if (std::strcmp(word, "end") == 0 || std::strcmp(word, ".") == 0) {
     return false;
   } else if (std::strcmp(word, "d") == 0) {
-    RenderBoardDiagram(stdout, position);
+    RenderBoardDiagram(DiagramTarget::kConsole, position);
     std::fflush(stdout);
   } else if (length == 3) {
     const char* place = std::strchr(edit_letters, word[0]);
@@ -129,7 +129,7 @@ void RunPositionEditor() {
     EmitMessage(SHOW_ALWAYS, "Illegal position, using normal initial chess position\n");
     return;
   }
-  if (log_stream) RenderBoardDiagram(log_stream, position);
+  RenderBoardDiagram(DiagramTarget::kLog, position);
   control_block->game_move_number = 1;
   root->repetition_count = 0;
   root->repetition_keys[0] = position.hash_key;

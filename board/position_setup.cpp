@@ -229,7 +229,7 @@ void LoadPositionFromFen(PlyStatus* status, int word_count, char** words, int ke
     EmitMessage(SHOW_ALWAYS, "Illegal position, using normal initial chess position\n");
     return;
   }
-  if (log_stream != nullptr) RenderBoardDiagram(log_stream, root->board_state);
+  RenderBoardDiagram(DiagramTarget::kLog, root->board_state);
   if (keep == 0) {
     last_mate_score = 0;
     ClearKillersAndRepetitions();  // before the new list starts, so its first key survives

@@ -19,7 +19,7 @@ struct Attackers {
 
 }  // namespace
 
-int ComputeStaticExchange(int to, const SmpBlock* block, int from, int wtm) {
+int ComputeStaticExchange(const SmpBlock* block, int to, int from, int wtm) {
   const BoardState& b = block->board_state;
   Bitboard occupied = b.white_occupied | b.black_occupied;
   Bitboard kings = 0;

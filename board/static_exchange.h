@@ -9,6 +9,6 @@ namespace tolvex {
 extern const int piece_value_by_code_table[15];
 inline int PieceValueByCode(int code) { return piece_value_by_code_table[code + 7]; }
 
-int ComputeStaticExchange(int to, const SmpBlock* block, int from, int wtm);
+int ComputeStaticExchange(const SmpBlock* block, int to, int from, int wtm);
 
 }  // namespace tolvex

@@ -65,10 +65,10 @@ bool HasAny(int flags, int bits) { return (flags & bits) != 0; }
 // when the move draws by repetition or the fifty-move rule (then the book is left alone).
 bool KeyOfRootMove(SmpBlock* block, MoveWord move, int wtm, std::uint64_t& key) {
   const std::uint64_t before = block->board_state.hash_key;
-  ApplyMove(move, block, ROOT_PLY, wtm);
+  ApplyMove(block, move, ROOT_PLY, wtm);
   const bool drawn = TestCandidateDraw(block) != 0;
   key = ComposeBookKey(before, block->board_state.hash_key, wtm);
-  RetractMove(move, block, ROOT_PLY, wtm);
+  RetractMove(block, move, ROOT_PLY, wtm);
   return !drawn;
 }
 
@@ -118,9 +118,9 @@ bool CollectCandidates(SmpBlock* block, int wtm, int record_count, int match_cou
   for (int i = 0; i < cb->root_move_count && count < BOOK_CANDIDATES; ++i) {
     const MoveWord move = cb->root_move_list[i].entry_move;
     const std::uint64_t before = block->board_state.hash_key;
-    ApplyMove(move, block, ROOT_PLY, wtm);
+    ApplyMove(block, move, ROOT_PLY, wtm);
     if (TestCandidateDraw(block)) {
-      RetractMove(move, block, ROOT_PLY, wtm);
+      RetractMove(block, move, ROOT_PLY, wtm);
       return false;
     }
     const std::uint64_t key = ComposeBookKey(before, block->board_state.hash_key, wtm);
@@ -145,7 +145,7 @@ bool CollectCandidates(SmpBlock* block, int wtm, int record_count, int match_cou
       }
       total += c.play_count;
     }
-    RetractMove(move, block, ROOT_PLY, wtm);
+    RetractMove(block, move, ROOT_PLY, wtm);
   }
   return true;
 }
@@ -380,9 +380,9 @@ int ChooseAtRandom(SmpBlock* block, int considered, int wtm, int total) {
   const BookCandidate& c = candidates[chosen];
   MoveWord reply = 0;
   if (tournament_on != 1) {
-    ApplyMove(c.candidate_move, block, ROOT_PLY, wtm);
+    ApplyMove(block, c.candidate_move, ROOT_PLY, wtm);
     reply = FindMostPlayedBookMove(block, !wtm);
-    RetractMove(c.candidate_move, block, ROOT_PLY, wtm);
+    RetractMove(block, c.candidate_move, ROOT_PLY, wtm);
   }
   PlayLine(block, c.candidate_move, reply);
   book_chosen_key = c.book_key;
@@ -395,9 +395,9 @@ int ChooseAtRandom(SmpBlock* block, int considered, int wtm, int total) {
   EmitMessage(SHOW_GENERAL, "               book   0.0s    %3d%%   ", Percent(c.play_count, total));
   EmitMessage(SHOW_GENERAL, " %s%s", RenderMoveText(block, c.candidate_move, ROOT_PLY, wtm), mark);
   if (reply != 0) {
-    ApplyMove(c.candidate_move, block, ROOT_PLY, wtm);
+    ApplyMove(block, c.candidate_move, ROOT_PLY, wtm);
     EmitMessage(SHOW_GENERAL, " %s", RenderMoveText(block, reply, REPLY_PLY, !wtm));
-    RetractMove(c.candidate_move, block, ROOT_PLY, wtm);
+    RetractMove(block, c.candidate_move, ROOT_PLY, wtm);
   }
   EmitMessage(SHOW_GENERAL, "\n");
   return 1;
@@ -408,7 +408,7 @@ int SearchAmongRootList(SmpBlock* block, int wtm) {
   ControlBlock* cb = control_block;
   previous_pv.path_depth = 0;
   cb->book_search.store(1, std::memory_order_relaxed);
-  const int value = DriveIterativeDeepening(wtm, 1, 1);
+  const int value = DriveIterativeDeepening(wtm, SEARCH_FOR_MOVE, 1);
   cb->book_search.store(0, std::memory_order_relaxed);
   block->pv_lines[1] = block->pv_lines[0];
   return value;
@@ -512,14 +512,14 @@ MoveWord FindMostPlayedBookMove(SmpBlock* block, int side) {
   if (probe != ClusterProbe::kFound || cluster.count == 0) return 0;
   MoveWord* const first = block->move_store + MAX_MOVES_PER_POSITION * REPLY_PLY;
   MoveWord* last = ListCaptureMoves(block, REPLY_PLY, side, first);
-  last = ListQuietMoves(REPLY_PLY, block, side, last);
+  last = ListQuietMoves(block, REPLY_PLY, side, last);
   MoveWord best = 0;
   int best_count = -1;
   for (MoveWord* move = first; move < last; ++move) {
     const std::uint64_t before = block->board_state.hash_key;
-    ApplyMove(*move, block, REPLY_PLY, side);
+    ApplyMove(block, *move, REPLY_PLY, side);
     const std::uint64_t key = ComposeBookKey(before, block->board_state.hash_key, side);
-    RetractMove(*move, block, REPLY_PLY, side);
+    RetractMove(block, *move, REPLY_PLY, side);
     const int found = FindBookRecord(book_cluster_buffer, cluster.count, key);
     if (found >= 0 && PlayCount(book_cluster_buffer[found]) > best_count) {
       best_count = PlayCount(book_cluster_buffer[found]);

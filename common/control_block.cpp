@@ -15,25 +15,7 @@ void ClearKillersAndRepetitions() {
 void SetControlDefaults() {
   SmpBlock* root = RootBlock();
   new (control_block) ControlBlock();
-  ControlBlock* control = control_block;
-  control->block_table[0] = root;
-  control->target_time = 100;
-  control->time_check_interval = 1000000;
-  control->current_nps = 1000000;
-  control->display_mask = 0xcff;
-  control->thread_count = 0;
-  control->smp_min_depth_percent = 40;
-  control->smp_group_limit = 4;
-  control->smp_root_split = 1;
-  control->noise_threshold = 200000;
-  control->control_moves = 60;
-  control->control_time = 180000;
-  control->own_clock = 180000;
-  control->opponent_clock = 180000;
-  control->moves_to_control = 60;
-  control->secondary_control_moves = 30;
-  control->secondary_control_time = 90000;
-  control->game_move_number = 1;
+  control_block->block_table[0] = root;
 }
 
 }  // namespace tolvex

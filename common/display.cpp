@@ -1,5 +1,9 @@
 #include "common/display.h"
 
+#include <cstdio>
+
+#include "common/print.h"
+
 namespace tolvex {
 
 namespace {
@@ -15,19 +19,24 @@ const char* SquareText(int code, int square) {
 
 }  // namespace
 
-void RenderBoardDiagram(std::FILE* stream, BoardState position) {
+void RenderBoardDiagram(DiagramTarget target, const BoardState& position) {
   static const char* const rule = "       +---+---+---+---+---+---+---+---+\n";
-  std::fprintf(stream, "\n%s", rule);
+  // 19 lines of at most 42 characters.
+  char text[1024];
+  int used = std::snprintf(text, sizeof(text), "\n%s", rule);
   for (int rank = 7; rank >= 0; --rank) {
-    std::fprintf(stream, "   %2d  ", rank + 1);
+    used += std::snprintf(text + used, sizeof(text) - used, "   %2d  ", rank + 1);
     for (int file = 0; file < 8; ++file) {
       const int square = rank * 8 + file;
-      std::fprintf(stream, "|%s", SquareText(position.board[square], square));
+      used += std::snprintf(text + used, sizeof(text) - used, "|%s", SquareText(position.board[square], square));
     }
-    std::fprintf(stream, "|\n%s", rule);
+    used += std::snprintf(text + used, sizeof(text) - used, "|\n%s", rule);
   }
-  std::fprintf(stream, "         a   b   c   d   e   f   g   h\n\n");
-  std::fflush(stream);
+  std::snprintf(text + used, sizeof(text) - used, "         a   b   c   d   e   f   g   h\n\n");
+  if (target == DiagramTarget::kConsole)
+    WriteDirect("%s", text);
+  else
+    WriteToLog("%s", text);
 }
 
 }  // namespace tolvex

@@ -74,14 +74,7 @@ int engine_offered_draw = 0;
 int engine_rating = 2500;
 int opponent_rating = 2300;
 
-int saved_book_width = 5;
-int saved_kibitz_level = 0;
-int saved_ics_channel = 0;
-int saved_resign_threshold = 0;
-int saved_resign_streak_needed = 0;
-int saved_draw_offer_count = 0;
-int saved_learning_flags = 0;
-int saved_accept_draws = 0;
+SavedGameSettings saved_game_settings;
 
 char bookpath[PATH_SIZE] = ".";
 char perspath[PATH_SIZE] = ".";

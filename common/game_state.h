@@ -95,15 +95,19 @@ extern int engine_offered_draw;
 extern int engine_rating;
 extern int opponent_rating;
 
-// Settings every new game restores.
-extern int saved_book_width;
-extern int saved_kibitz_level;
-extern int saved_ics_channel;
-extern int saved_resign_threshold;
-extern int saved_resign_streak_needed;
-extern int saved_draw_offer_count;
-extern int saved_learning_flags;
-extern int saved_accept_draws;
+// Settings every new game restores, each the copy of the setting its name gives
+// (saved_accept_draws: draw_accept_enabled).
+struct SavedGameSettings {
+  int saved_book_width = 5;
+  int saved_kibitz_level = 0;
+  int saved_ics_channel = 0;
+  int saved_resign_threshold = 0;
+  int saved_resign_streak_needed = 0;
+  int saved_draw_offer_count = 0;
+  int saved_learning_flags = 0;
+  int saved_accept_draws = 0;
+};
+extern SavedGameSettings saved_game_settings;
 
 // Directories.
 extern char bookpath[PATH_SIZE];

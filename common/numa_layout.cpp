@@ -1,5 +1,6 @@
 #include "common/numa_layout.h"
 
+#include <atomic>
 #include <utility>
 
 #include "common/print.h"
@@ -7,8 +8,14 @@
 
 namespace tolvex {
 
+namespace {
+
+// The layout is discovered once, by whichever thread comes first.
 std::atomic<int> numa_setup_lock{0};
 std::atomic<int> numa_setup_done{0};
+
+}  // namespace
+
 int numa_enabled = 0;
 int numa_highest_node = 0;
 std::uint64_t numa_node_masks[NUMA_NODE_LIMIT] = {};

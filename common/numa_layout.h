@@ -1,15 +1,12 @@
 // The NUMA layout the page allocator and the helper threads place themselves by.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 namespace tolvex {
 
 constexpr int NUMA_NODE_LIMIT = 256;
 
-extern std::atomic<int> numa_setup_lock;
-extern std::atomic<int> numa_setup_done;
 extern int numa_enabled;
 extern int numa_highest_node;
 extern std::uint64_t numa_node_masks[NUMA_NODE_LIMIT];

@@ -44,4 +44,13 @@ void WriteDirect(const char* format, ...) {
   std::fflush(stdout);
 }
 
+void WriteToLog(const char* format, ...) {
+  if (log_stream == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(log_stream, format, args);
+  va_end(args);
+  std::fflush(log_stream);
+}
+
 }  // namespace tolvex

@@ -10,4 +10,7 @@ void EmitMessage(int category, const char* format, ...) __attribute__((format(pr
 // Writes straight to standard output and flushes: neither masked nor logged.
 void WriteDirect(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Writes to the log alone, when one is open, and flushes it.
+void WriteToLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 }  // namespace tolvex

@@ -20,9 +20,12 @@ constexpr int MAX_MOVES_PER_POSITION = 328;
 constexpr int MATE_TEST_SCRATCH = (MAX_SEARCH_PLY + 1) * MAX_MOVES_PER_POSITION;
 constexpr int MOVE_STORE_SIZE = MATE_TEST_SCRATCH + MAX_MOVES_PER_POSITION;
 
+// How a principal variation ends: at a searched leaf, at a hash table hit, at a tablebase hit.
+enum PathEndKind : std::uint8_t { PATH_END_SEARCHED = 0, PATH_END_HASH_HIT = 1, PATH_END_TABLEBASE_HIT = 2 };
+
 struct PvLine {
   MoveWord path_moves[MAX_SEARCH_PLY + 1];
-  std::uint8_t path_end_kind;  // 0 normal, 1 hash table hit, 2 tablebase hit
+  std::uint8_t path_end_kind;  // a PathEndKind
   std::uint8_t pathl;
   std::uint8_t path_depth;
 };

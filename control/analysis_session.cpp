@@ -36,7 +36,7 @@ void AnalyseUntilInput(SmpBlock* root) {
   previous_pv.path_depth = 0;
   ponder_input_code = 0;
   root->ply_status[1] = root->ply_status[0];
-  DriveIterativeDeepening(game_wtm, 1, 0);
+  DriveIterativeDeepening(game_wtm, SEARCH_FOR_MOVE, 0);
   cb->ponder_search.store(0);
   if (book_move_played) cb->moves_since_book = 0;
 }
@@ -79,7 +79,7 @@ void StepBack(SmpBlock* root) {
 bool PlayEnteredMove(SmpBlock* root) {
   ControlBlock* cb = control_block;
   if (game_over_result != nullptr) return false;
-  const MoveWord move = ParseMoveText(0, root, command_line, game_wtm, 1, 0);
+  const MoveWord move = ParseMoveText(root, 0, command_line, game_wtm, SILENT_ILLEGAL, GENERATED_MOVES);
   if (move == 0) return false;
   char text[32];
   CopyBounded(text, sizeof(text), RenderMoveText(root, move, 0, game_wtm));
@@ -87,11 +87,11 @@ bool PlayEnteredMove(SmpBlock* root) {
   EmitMessage(SHOW_GENERAL, game_wtm ? "White(%d): " : "Black(%d): ", cb->game_move_number);
   EmitMessage(SHOW_GENERAL, "%s\n", text);
   SpeakWord(text);
-  CommitGameMove(game_wtm, root, move);
+  CommitGameMove(root, game_wtm, move);
   game_has_moves = 1;
   display_board_state = root->board_state;
   last_mate_score = 0;
-  if (log_stream != nullptr) RenderBoardDiagram(log_stream, root->board_state);
+  RenderBoardDiagram(DiagramTarget::kLog, root->board_state);
   game_wtm = !game_wtm;
   if (game_wtm) ++cb->game_move_number;
   return true;

@@ -7,6 +7,7 @@
 #include "board/position_setup.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
+#include "common/print.h"
 
 namespace tolvex {
 
@@ -30,6 +31,16 @@ void DropForeignEnPassant(SmpBlock* root) {
   if (RankOf(status.enpassant_square) == usable_rank) return;
   status.enpassant_square = 0;
   RederiveBoardState(&status);
+}
+
+bool SetGameMoveNumber(const char* word) {
+  // The game history file grows by 20 bytes a move number, and no game comes near this.
+  constexpr int MOVE_NUMBER_LIMIT = 10000;
+  const int number = WordToInteger(word);
+  if (number < 1 || number > MOVE_NUMBER_LIMIT) return false;
+  control_block->game_move_number = number;
+  EmitMessage(SHOW_GENERAL, "move number set to %d\n", number);
+  return true;
 }
 
 void RecountMovesToControl() {

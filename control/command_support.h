@@ -18,6 +18,10 @@ void ClearPonderState();
 // other side) is dropped, and the position key with it.
 void DropForeignEnPassant(SmpBlock* root);
 
+// "mn": the game's move number becomes the word's value and says so, when it is from 1 to
+// the bound that keeps the game history file small; false, changing nothing, otherwise.
+bool SetGameMoveNumber(const char* word);
+
 // Moves left to the next time control from the current move number, as after a take-back.
 void RecountMovesToControl();
 

@@ -399,7 +399,7 @@ int HandleFlag(SmpBlock*) {
 int HandleTimeTest(SmpBlock* root) {
   ControlBlock& control = *control_block;
   for (;;) {
-    BudgetMoveTime(1);
+    BudgetMoveTime(SEARCH_FOR_MOVE);
     WriteDirect("time used? ");
     char line[COMMAND_LINE_SIZE];
     if (TakeInputLine(line, 1) < 0) return CMD_DONE;

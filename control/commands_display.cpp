@@ -129,7 +129,7 @@ void ShowBookWeights() {
 
 int HandleDisplay(SmpBlock*) {
   if (command_word_count < 2) {
-    RenderBoardDiagram(stdout, display_board_state);
+    RenderBoardDiagram(DiagramTarget::kConsole, display_board_state);
     return CMD_DONE;
   }
   const char* word = command_words[1];

@@ -23,10 +23,6 @@ namespace tolvex {
 
 namespace {
 
-// Moves beyond this number are refused by "mn": the game history file grows by 20 bytes a
-// move number, and no game comes near it.
-constexpr int MOVE_NUMBER_LIMIT = 10000;
-
 // A side may not get the move while the other side's king stands in check: it could take
 // the king.
 void HandSideToMove(SmpBlock* root, int wtm) {
@@ -92,13 +88,13 @@ int HandleSearch(SmpBlock* root) {
   }
   char text[COMMAND_WORD_SIZE];
   CopyBounded(text, sizeof(text), command_words[1]);
-  MoveWord move = ParseMoveText(0, root, text, game_wtm, 1, 0);
+  MoveWord move = ParseMoveText(root, 0, text, game_wtm, SILENT_ILLEGAL, GENERATED_MOVES);
   if (move == 0) {
     // The other side reads its move without the en passant square, which is not its own;
     // the status of ply 1 is free while no search runs.
     root->ply_status[1] = root->ply_status[0];
     root->ply_status[1].enpassant_square = 0;
-    move = ParseMoveText(1, root, text, 1 - game_wtm, 1, 0);
+    move = ParseMoveText(root, 1, text, 1 - game_wtm, SILENT_ILLEGAL, GENERATED_MOVES);
   }
   if (move == 0) EmitMessage(SHOW_ALWAYS, "illegal move.\n");
   root_move_filter = static_cast<std::int32_t>(move);
@@ -106,13 +102,7 @@ int HandleSearch(SmpBlock* root) {
 }
 
 int HandleMoveNumber(SmpBlock*) {
-  const int number = command_word_count < 2 ? 0 : WordToInteger(command_words[1]);
-  if (number < 1 || number > MOVE_NUMBER_LIMIT) {
-    WriteDirect("usage:  mn <number>\n");
-    return CMD_DONE;
-  }
-  control_block->game_move_number = number;
-  EmitMessage(SHOW_GENERAL, "move number set to %d\n", number);
+  if (command_word_count < 2 || !SetGameMoveNumber(command_words[1])) WriteDirect("usage:  mn <number>\n");
   return CMD_DONE;
 }
 

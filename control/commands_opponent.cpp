@@ -276,11 +276,7 @@ int HandleRating(SmpBlock*) {
       drawscore = -50;
     }
   }
-  if (log_stream != nullptr) {
-    std::fprintf(log_stream, "Tolvex's rating: %d.\n", engine_rating);
-    std::fprintf(log_stream, "opponent's rating: %d.\n", opponent_rating);
-    std::fflush(log_stream);
-  }
+  WriteToLog("Tolvex's rating: %d.\nopponent's rating: %d.\n", engine_rating, opponent_rating);
   return CMD_DONE;
 }
 

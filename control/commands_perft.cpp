@@ -74,8 +74,8 @@ void MeasureMoveSpeed(SmpBlock* root, int rounds) {
   for (int i = 0; i < rounds; ++i) {
     count = GenerateRootMoves(root, wtm);
     for (int m = 0; m < count; ++m) {
-      ApplyMove(list[m], root, 1, wtm);
-      RetractMove(list[m], root, 1, wtm);
+      ApplyMove(root, list[m], 1, wtm);
+      RetractMove(root, list[m], 1, wtm);
     }
   }
   ReportSpeed("generated/made/unmade", count, rounds, ReadProcessMilliseconds() - start);

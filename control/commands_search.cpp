@@ -87,7 +87,7 @@ bool ReadSetting(const char* usage, std::int64_t low, std::int64_t high, std::in
 
 void ApplyAdaptiveSizing() {
   if (adaptive_nps == 0) return;
-  BudgetMoveTime(1);
+  BudgetMoveTime(SEARCH_FOR_MOVE);
   const std::int64_t seconds = control_block->target_time / 100;
   std::int64_t size = seconds * adaptive_nps / 16 * 32;
   if (size < adaptive_hash_lower) size = adaptive_hash_lower;
@@ -296,7 +296,7 @@ int HandlePonder(SmpBlock* root) {
   } else {
     char text[COMMAND_WORD_SIZE];
     CopyBounded(text, sizeof(text), word);
-    ponder_move = ParseMoveText(0, root, text, game_wtm, 0, 0);
+    ponder_move = ParseMoveText(root, 0, text, game_wtm, REPORT_ILLEGAL, GENERATED_MOVES);
     previous_pv.pathl = 0;
     previous_pv.path_depth = 0;
   }

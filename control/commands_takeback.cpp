@@ -49,12 +49,12 @@ void ReplayGameRecords(SmpBlock* root, long plies) {
       // Where the side not to move stands in check (a start position black had to move, a
       // stale record) no move is sound: the first legal-looking one could take the king.
       const MoveWord move =
-          SideInCheck(root, 1 - game_wtm) ? 0 : ParseMoveText(0, root, text, game_wtm, 1, 0);
+          SideInCheck(root, 1 - game_wtm) ? 0 : ParseMoveText(root, 0, text, game_wtm, SILENT_ILLEGAL, GENERATED_MOVES);
       if (move == 0) {
         EmitMessage(SHOW_ALWAYS, "ERROR!  move %s is illegal\n", text);
         return;
       }
-      CommitGameMove(game_wtm, root, move);
+      CommitGameMove(root, game_wtm, move);
     }
     PassTheMove(root);
   }
@@ -112,7 +112,7 @@ void ReplaceLastMove(SmpBlock* root, const char* text) {
   game_wtm = mover;
   ResetGameToMove(root, mover_number, true);
   if (game_wtm != mover || control.game_move_number != mover_number) return;  // replay broke off
-  const MoveWord move = ParseMoveText(0, root, text, game_wtm, 1, 0);
+  const MoveWord move = ParseMoveText(root, 0, text, game_wtm, SILENT_ILLEGAL, GENERATED_MOVES);
   if (move == 0) {
     // Put the old move back, so that the game is the one before the command.
     FlipSideToMove();
@@ -124,7 +124,7 @@ void ReplaceLastMove(SmpBlock* root, const char* text) {
   CopyBounded(rendered, sizeof(rendered), RenderMoveText(root, move, 0, game_wtm));
   if (!ReadingStandardInput()) EmitMessage(SHOW_GENERAL, "%s\n", rendered);
   WriteGameRecord(GameRecordIndex(mover_number, game_wtm), rendered);
-  CommitGameMove(game_wtm, root, move);
+  CommitGameMove(root, game_wtm, move);
   previous_pv.pathl = 0;
   previous_pv.path_depth = 0;
   FlipSideToMove();

@@ -49,7 +49,8 @@ int HandleXboard(SmpBlock*) {
   if (xboard_mode) return CMD_DONE;
   // The interface may interrupt the process to stop a search; the protocol lines do that.
   IgnoreInterruptSignal();
-  control_block->display_mask &= 0xf40;
+  control_block->display_mask &= SHOW_ALWAYS & ~(SHOW_TIME | SHOW_CHANGES | SHOW_VARIATION | SHOW_STATS |
+                                                 SHOW_EXTSTATS | SHOW_MOVES | SHOW_GENERAL);
   xboard_mode = 1;
   ansi_on = 0;
   WriteDirect("\n");
@@ -132,7 +133,7 @@ int HandleHint(SmpBlock*) {
 }
 
 int HandleIcs(SmpBlock*) {
-  control_block->display_mask &= 0xfdf;
+  control_block->display_mask &= SHOW_ALWAYS & ~SHOW_MOVES;
   ics_mode = 1;
   return CMD_DONE;
 }

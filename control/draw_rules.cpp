@@ -117,14 +117,14 @@ ClaimResults ClaimDrawAfterOwnMove(SmpBlock* block, MoveWord move, int& score) {
   };
   // The game list is kept well below its capacity, so one more key always fits.
   block->ply_status[LOOK_AHEAD_PLY] = block->ply_status[0];
-  ApplyMove(move, block, LOOK_AHEAD_PLY, game_wtm);
+  ApplyMove(block, move, LOOK_AHEAD_PLY, game_wtm);
   block->repetition_count += 1;
   block->repetition_keys[block->repetition_count] = block->board_state.hash_key;
   const ClaimText* rule =
       RepetitionOrFiftyClaim(block, LOOK_AHEAD_PLY + 1, own_repetition_claim, own_fifty_claim, score);
   if (rule != nullptr) claim(*rule);
   if (GradeDrawishMaterial(block, played_move_score) == 2) claim(own_material_claim);
-  RetractMove(move, block, LOOK_AHEAD_PLY, game_wtm);
+  RetractMove(block, move, LOOK_AHEAD_PLY, game_wtm);
   block->repetition_count -= 1;
   return results;
 }

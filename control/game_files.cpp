@@ -13,6 +13,7 @@
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/print.h"
+#include "control/saved_game_settings.h"
 #include "platform/file_identity.h"
 #include "search/transposition_table.h"
 
@@ -137,14 +138,7 @@ void StartFreshGame() {
   control->draw_value[1] = 0;
   control->moves_to_control = control->control_moves;
   if (game_has_moves) OpenNextGameFiles();
-  book_width = saved_book_width;
-  kibitz_level = saved_kibitz_level;
-  ics_channel = saved_ics_channel;
-  resign_threshold = saved_resign_threshold;
-  resign_streak_needed = saved_resign_streak_needed;
-  draw_offer_count = saved_draw_offer_count;
-  draw_accept_enabled = saved_accept_draws;
-  learning_flags = saved_learning_flags;
+  RestoreSavedGameSettings();
   control->best_move_depth = 0;
   root->node_count = 0;
   root->cutoff_count = 0;

@@ -39,10 +39,7 @@ constexpr int REPETITION_GAME_KEYS = 160;
 constexpr int REPETITION_KEPT_KEYS = 128;
 
 void LogLine(const char* text) {
-  if (log_stream == nullptr) return;
-  std::fprintf(log_stream, game_wtm ? "White(%d): %s\n" : "Black(%d): %s\n", control_block->game_move_number,
-               text);
-  std::fflush(log_stream);
+  WriteToLog(game_wtm ? "White(%d): %s\n" : "Black(%d): %s\n", control_block->game_move_number, text);
 }
 
 [[noreturn]] void EndOfInput(SmpBlock* root) {
@@ -109,7 +106,7 @@ bool ReadOpponentMove(SmpBlock* root, Turn& turn) {
       EmitMessage(SHOW_ALWAYS, "Illegal move: %s\n", command_words[0]);
       continue;
     }
-    const MoveWord move = ParseMoveText(0, root, command_words[0], game_wtm, 0, 0);
+    const MoveWord move = ParseMoveText(root, 0, command_words[0], game_wtm, REPORT_ILLEGAL, GENERATED_MOVES);
     if (move == 0) continue;
     previous_pv.path_moves[1] = 0;
     turn.move = move;
@@ -120,7 +117,7 @@ bool ReadOpponentMove(SmpBlock* root, Turn& turn) {
 void RecordOpponentMove(SmpBlock* root, Turn& turn) {
   ControlBlock* control = control_block;
   WriteMoveRecord(root, turn.move);
-  CommitGameMove(game_wtm, root, turn.move);
+  CommitGameMove(root, game_wtm, turn.move);
   game_has_moves = 1;
   prior_opponent_move = turn.move;
   turn.claimed = ClaimDrawAfterOpponentMove(root, turn.score);
@@ -149,11 +146,11 @@ void AnnounceMate(SmpBlock* root, int score) {
   if (score > MATE_THRESHOLD && score < MATE_IN_ONE_SCORE) {
     const int n = (MATE_VALUE - score) / 2;
     EmitMessage(SHOW_GENERAL, "\nmate in %d moves.\n\n", n);
-    SendKibitzWhisperPost(1, game_wtm, 0, 0, n, root->node_count, 0, " ");
+    SendKibitzWhisperPost(KIBITZ_MATE, game_wtm, 0, 0, n, root->node_count, 0, " ");
   } else if (score < -MATE_THRESHOLD && score > MATED_AT_ROOT_SCORE) {
     const int n = (score + MATE_VALUE) / 2;
     EmitMessage(SHOW_GENERAL, "\nmated in %d moves.\n\n", n);
-    SendKibitzWhisperPost(1, game_wtm, 0, 0, -n, root->node_count, 0, " ");
+    SendKibitzWhisperPost(KIBITZ_MATE, game_wtm, 0, 0, -n, root->node_count, 0, " ");
   }
 }
 
@@ -277,9 +274,9 @@ void PlaySearchedMove(SmpBlock* root, Turn& turn) {
     ChargeEngineClock(turn.reply_ready);
     WriteMoveRecord(root, move);
     played_move_score = turn.score;
-    CommitGameMove(game_wtm, root, move);
+    CommitGameMove(root, game_wtm, move);
     game_has_moves = 1;
-    if (log_stream != nullptr && control->target_time > 300) RenderBoardDiagram(log_stream, root->board_state);
+    if (control->target_time > 300) RenderBoardDiagram(DiagramTarget::kLog, root->board_state);
     ChoosePonderMove(root);
   }
   game_wtm = !game_wtm;
@@ -294,10 +291,10 @@ void PlaySearchedMove(SmpBlock* root, Turn& turn) {
   AuditBoardState(root, has_move ? previous_pv.path_moves[1] : 0, "Main(2)");
   if (kibitz_level) {
     if (control->best_move_depth) {
-      SendKibitzWhisperPost(2, !game_wtm, control->best_move_depth, control->display_time - control->search_start_time,
+      SendKibitzWhisperPost(KIBITZ_MOVE_STATS, !game_wtm, control->best_move_depth, control->display_time - control->search_start_time,
                             turn.score, root->node_count, root->tb_hit_count, control->pv_text);
     } else {
-      SendKibitzWhisperPost(4, !game_wtm, 0, 0, 0, 0, 0, control->pv_text);
+      SendKibitzWhisperPost(KIBITZ_TEXT, !game_wtm, 0, 0, 0, 0, 0, control->pv_text);
     }
   }
   LearnFromTurn(turn.score);
@@ -325,7 +322,7 @@ void PlayEngineTurn(SmpBlock* root, Turn& turn) {
     display_board_state = root->board_state;
     previous_pv.pathl = 0;
     previous_pv.path_depth = 0;
-    turn.score = DriveIterativeDeepening(game_wtm, 1, 0);
+    turn.score = DriveIterativeDeepening(game_wtm, SEARCH_FOR_MOVE, 0);
   }
   if (!RunLineThatStoppedSearch(root)) {
     control->own_move_search.store(0, std::memory_order_relaxed);
@@ -345,8 +342,8 @@ void PlayEngineTurn(SmpBlock* root, Turn& turn) {
 
 }  // namespace
 
-void CommitGameMove(int wtm, SmpBlock* block, MoveWord move) {
-  ApplyMove(move, block, 0, wtm);
+void CommitGameMove(SmpBlock* block, int wtm, MoveWord move) {
+  ApplyMove(block, move, 0, wtm);
   PlyStatus& after = block->ply_status[1];
   // The count is a byte: after 256 reversible plies it reads 0 again without any pawn
   // move or capture, and such a wrap must not cut the list.

@@ -6,6 +6,6 @@
 namespace tolvex {
 
 void RunGameLoop();
-void CommitGameMove(int wtm, SmpBlock* block, MoveWord move);
+void CommitGameMove(SmpBlock* block, int wtm, MoveWord move);
 
 }  // namespace tolvex

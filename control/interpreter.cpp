@@ -1,6 +1,5 @@
 #include "control/interpreter.h"
 
-#include <array>
 #include <cstring>
 
 #include "common/control_block.h"
@@ -51,7 +50,7 @@ constexpr Handler NA = HandleNotAvailable;
 
 // The order is part of the language: the first row that matches wins, which is what every
 // abbreviation means.
-constexpr std::array<KeywordRow, 128> keyword_rows = {{
+constexpr KeywordRow keyword_rows[] = {
     {".", P, RUN, HandleStatusRequest},
     {"accepted", P, RUN, HandleAccepted},
     {"adaptive", P, RUN, HandleAdaptive},
@@ -180,7 +179,7 @@ constexpr std::array<KeywordRow, 128> keyword_rows = {{
     {"xboard", P, RUN, HandleXboard},
     {"winboard", P, RUN, HandleXboard},
     {"?", P, RUN, HandleMoveNowRequest},
-}};
+};
 
 // Re-entry is legitimate (set-up records its position, take-backs replay the game, command
 // files run their lines), but a chain of commands that keeps re-entering must not exhaust

@@ -143,7 +143,7 @@ bool RunCommandUnderSearch(SmpBlock* root) {
   command_word_count = BreakLineIntoWords(command_line, " \t;", command_words);
   char word[COMMAND_WORD_SIZE];
   CopyBounded(word, sizeof(word), command_words[0]);
-  const MoveWord move = ParseMoveText(0, root, word, control.root_side ? 0 : 1, 1, 1);
+  const MoveWord move = ParseMoveText(root, 0, word, control.root_side ? 0 : 1, SILENT_ILLEGAL, PONDER_REPLY_LIST);
   if (move != 0 && (move & MOVE_WHOLE_MASK) == (ponder_move & MOVE_WHOLE_MASK)) {
     predicted_count += 1;
     ponder_input_code = 1;
@@ -195,12 +195,8 @@ void HandleWaitingLines(SmpBlock* root, int ply) {
       continue;
     }
     if (std::strcmp(first, "mn") == 0) {
-      const int number = command_word_count == 2 ? WordToInteger(command_words[1]) : 0;
-      // The same bound as "mn" between searches keeps the game history file small.
-      if (number >= 1 && number <= 10000) {
-        control.game_move_number = number;
-        EmitMessage(SHOW_GENERAL, "move number set to %d\n", control.game_move_number);
-      }
+      // During a search a bad number is passed over without a usage line.
+      if (command_word_count == 2) SetGameMoveNumber(command_words[1]);
       continue;
     }
     if (std::strcmp(first, "?") == 0) {

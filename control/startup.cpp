@@ -19,6 +19,7 @@
 #include "eval/eval_terms.h"
 #include "control/game_files.h"
 #include "control/game_loop.h"
+#include "control/saved_game_settings.h"
 #include "control/interpreter.h"
 #include "platform/page_memory.h"
 #include "search/hash_sizing.h"
@@ -97,14 +98,7 @@ void RunRcPass(bool before_startup) {
 }
 
 void RememberGameDefaults() {
-  saved_book_width = book_width;
-  saved_kibitz_level = kibitz_level;
-  saved_ics_channel = ics_channel;
-  saved_resign_threshold = resign_threshold;
-  saved_resign_streak_needed = resign_streak_needed;
-  saved_draw_offer_count = draw_offer_count;
-  saved_learning_flags = learning_flags;
-  saved_accept_draws = draw_accept_enabled;
+  RememberSavedGameSettings();
   new_game_pending = 0;
 }
 

@@ -41,7 +41,7 @@ bool BareKingStalemated(const SmpBlock* block, int wtm) {
   if (!Has(edge_inward_squares[king], other)) return false;
   const Bitboard own = wtm ? b.white_occupied : b.black_occupied;
   for (Bitboard squares = edge_neighbours[king] & ~own; squares; squares &= squares - 1)
-    if (!TestSquareUnderAttack(__builtin_ctzll(squares), block, !wtm)) return false;
+    if (!TestSquareUnderAttack(block, __builtin_ctzll(squares), !wtm)) return false;
   return true;
 }
 

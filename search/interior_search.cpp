@@ -31,7 +31,7 @@ int KingSquare(const SmpBlock* block, int white) {
 
 bool KingAttacked(const SmpBlock* block, int white) {
   const int king = KingSquare(block, white);
-  return king >= 0 && TestSquareUnderAttack(king, block, !white) != 0;
+  return king >= 0 && TestSquareUnderAttack(block, king, !white) != 0;
 }
 
 // A repetition of the game or of the search path, or the fifty-move rule.
@@ -88,10 +88,9 @@ bool ProbeTablebases(SmpBlock* block, int ply, int wtm, int& value) {
 // Null move: returns true with value set when it fails high; marks a mate threat.
 bool TryNullMove(SmpBlock* block, int beta, int wtm, int depth, int ply, int& mate_threat,
                  int& value) {
-  const int units = SideUnits(block, wtm);
   block->current_move[ply] = 0;
   block->move_phase[ply] = 0;
-  const int reduction = depth > 6 * DEPTH_PER_PLY && units > 9 ? null_depth_max : null_depth_min;
+  const int reduction = NullMoveReduction(block, wtm, depth);
   if (reduction == 0) return false;
   PlyStatus& next = block->ply_status[ply + 1];
   next = block->ply_status[ply];
@@ -113,7 +112,7 @@ bool TryNullMove(SmpBlock* block, int beta, int wtm, int depth, int ply, int& ma
     return true;
   }
   if (v >= beta) {
-    RecordTranspositionEntry(ply, BOUND_LOWER, v, block, depth, wtm, mate_threat);
+    RecordTranspositionEntry(block, ply, BOUND_LOWER, v, depth, wtm, mate_threat);
     value = v;
     return true;
   }
@@ -242,21 +241,21 @@ int SearchInteriorNode(SmpBlock* block, int alpha, int beta, int wtm, int depth,
 
   if (NodeIsDraw(block, ply)) {
     const int v = cb->draw_value[wtm];
-    if (v < beta) EndLineHere(block, ply, 0);
+    if (v < beta) EndLineHere(block, ply, PATH_END_SEARCHED);
     return v;
   }
 
   int mate_threat = 0;
-  switch (ProbeTranspositionTable(wtm, block, ply, depth, alpha, beta, mate_threat)) {
+  switch (ProbeTranspositionTable(block, wtm, ply, depth, alpha, beta, mate_threat)) {
     case PROBE_FAIL_HIGH:
       return beta;
     case PROBE_FAIL_LOW:
       return alpha;
     case PROBE_EXACT:
-      if (alpha < beta) EndLineHere(block, ply, 1);
+      if (alpha < beta) EndLineHere(block, ply, PATH_END_HASH_HIT);
       return alpha;
     case PROBE_EXACT_TABLEBASE:
-      if (alpha < beta) EndLineHere(block, ply, 2);
+      if (alpha < beta) EndLineHere(block, ply, PATH_END_TABLEBASE_HIT);
       return alpha;
     case PROBE_SKIP_NULL:
       do_null = 0;
@@ -267,9 +266,9 @@ int SearchInteriorNode(SmpBlock* block, int alpha, int beta, int wtm, int depth,
 
   int value;
   if (ProbeTablebases(block, ply, wtm, value)) {
-    if (value < beta) EndLineHere(block, ply, 2);
+    if (value < beta) EndLineHere(block, ply, PATH_END_TABLEBASE_HIT);
     block->pv_lines[ply].pathl = 0;
-    RecordTranspositionEntry(ply, BOUND_EXACT, value, block, TABLEBASE_DRAFT, wtm, mate_threat);
+    RecordTranspositionEntry(block, ply, BOUND_EXACT, value, TABLEBASE_DRAFT, wtm, mate_threat);
     return value;
   }
 
@@ -295,33 +294,33 @@ int SearchInteriorNode(SmpBlock* block, int alpha, int beta, int wtm, int depth,
     if (phase == PICK_DONE) break;
     block->move_phase[ply] = static_cast<std::uint8_t>(phase);
     const MoveWord move = block->current_move[ply];
-    ApplyMove(move, block, ply, wtm);
+    ApplyMove(block, move, ply, wtm);
     if (!in_check && KingAttacked(block, wtm)) {
       ++block->node_count;
-      RetractMove(move, block, ply, wtm);
+      RetractMove(block, move, ply, wtm);
       continue;
     }
-    const int change = ChooseDepthAdjustment(ply, block, wtm, depth, mate_threat);
+    const int change = ChooseDepthAdjustment(block, ply, wtm, depth, mate_threat);
     block->futile_move = 0;
     const int v = moves_searched == 0
                       ? SearchFirstMove(block, alpha, beta, wtm, depth, ply, change)
                       : SearchLaterMove(block, alpha, beta, wtm, depth, ply, change);
     if (SearchStopped(block)) {
-      RetractMove(move, block, ply, wtm);
+      RetractMove(block, move, ply, wtm);
       return 0;
     }
     if (v > alpha) {
       if (v >= beta) {
         RememberKillerMove(block, ply, move);
-        RetractMove(move, block, ply, wtm);
-        RecordTranspositionEntry(ply, BOUND_LOWER, v, block, depth, wtm, mate_threat);
+        RetractMove(block, move, ply, wtm);
+        RecordTranspositionEntry(block, ply, BOUND_LOWER, v, depth, wtm, mate_threat);
         CountCutoff(block, moves_searched);
         return v;
       }
       alpha = v;
     }
     ++moves_searched;
-    RetractMove(move, block, ply, wtm);
+    RetractMove(block, move, ply, wtm);
 
     if (cb->idle_thread_count.load(std::memory_order_relaxed) > 0 &&
         depth >= (depth + DEPTH_PER_PLY * ply) * cb->smp_min_depth_percent / 100) {
@@ -341,7 +340,7 @@ int SearchInteriorNode(SmpBlock* block, int alpha, int beta, int wtm, int depth,
         }
         if (shared >= beta) {
           RememberKillerMove(block, ply, block->current_move[ply]);
-          RecordTranspositionEntry(ply, BOUND_LOWER, shared, block, depth, wtm, mate_threat);
+          RecordTranspositionEntry(block, ply, BOUND_LOWER, shared, depth, wtm, mate_threat);
           ++block->cutoff_count;
           return shared;
         }
@@ -352,20 +351,20 @@ int SearchInteriorNode(SmpBlock* block, int alpha, int beta, int wtm, int depth,
   if (moves_searched == 0) {
     const int v = KingAttacked(block, wtm) ? ply - MATE_VALUE : cb->draw_value[wtm];
     if (v < alpha || v >= beta) return v;
-    EndLineHere(block, ply, 0);
+    EndLineHere(block, ply, PATH_END_SEARCHED);
     return v;
   }
   if (alpha == alpha0) {
-    RecordTranspositionEntry(ply, BOUND_UPPER, alpha, block, depth, wtm, mate_threat);
+    RecordTranspositionEntry(block, ply, BOUND_UPPER, alpha, depth, wtm, mate_threat);
     return alpha;
   }
   BackUpLine(block, ply);
   RememberKillerMove(block, ply, block->pv_lines[ply].path_moves[ply]);
-  RecordTranspositionEntry(ply, BOUND_EXACT, alpha, block, depth, wtm, mate_threat);
+  RecordTranspositionEntry(block, ply, BOUND_EXACT, alpha, depth, wtm, mate_threat);
   return alpha;
 }
 
-int ChooseDepthAdjustment(int ply, SmpBlock* block, int wtm, int depth, int mate_threat) {
+int ChooseDepthAdjustment(SmpBlock* block, int ply, int wtm, int depth, int mate_threat) {
   int change = 0;
   if (mate_threat) {
     ++block->mate_ext_count;

@@ -11,7 +11,7 @@ int SearchInteriorNode(SmpBlock* block, int alpha, int beta, int wtm, int depth,
 
 // Depth change of the move just made at ply by wtm: an extension (0..4) or -reduce_value.
 // Sets ply_in_check[ply + 1] and single_reply.
-int ChooseDepthAdjustment(int ply, SmpBlock* block, int wtm, int depth, int mate_threat);
+int ChooseDepthAdjustment(SmpBlock* block, int ply, int wtm, int depth, int mate_threat);
 
 // A move after the first at ply (just made, with its depth change): a null-window search
 // with futility and the reduction, searched again in the window when it may be better.

@@ -73,13 +73,13 @@ void InstallPreviousLine(SmpBlock* block, int wtm) {
       break;
     }
     SeedHashWithPvMove(block, p, side);
-    ApplyMove(move, block, p, side);
+    ApplyMove(block, move, p, side);
     side = !side;
     installed = p;
   }
   for (int p = installed; p >= 1; --p) {
     side = !side;
-    RetractMove(block->pv_lines[p].path_moves[p], block, p, side);
+    RetractMove(block, block->pv_lines[p].path_moves[p], p, side);
   }
 }
 
@@ -143,7 +143,7 @@ void ReportFailHigh(ControlBlock* cb, SmpBlock* block, int wtm, int value) {
   }
   const std::size_t used = std::strlen(cb->pv_text);
   std::snprintf(cb->pv_text + used, sizeof(cb->pv_text) - used, " %s!!", san);
-  SendKibitzWhisperPost(6, wtm, cb->search_iteration, elapsed, value, block->node_count,
+  SendKibitzWhisperPost(KIBITZ_NEW_BEST_LINE, wtm, cb->search_iteration, elapsed, value, block->node_count,
                         block->tb_hit_count, cb->pv_text);
 }
 
@@ -397,7 +397,7 @@ void RefreshTrojanCheck(SmpBlock* block) {
   trojan_check_previous = on;
 }
 
-int DriveIterativeDeepening(int wtm, int search_type, int skip_root_list) {
+int DriveIterativeDeepening(int wtm, SearchType search_type, int skip_root_list) {
   ControlBlock* cb = control_block;
   SmpBlock* block = cb->block_table[0];
   block->current_move[0] = 0;
@@ -423,7 +423,7 @@ int DriveIterativeDeepening(int wtm, int search_type, int skip_root_list) {
     cb->last_iteration_score = cb->root_best_score = 0;
     book_move_played = 1;
     block->pv_lines[0] = block->pv_lines[1];
-    if (analyzing) SendKibitzWhisperPost(4, wtm, 0, 0, 0, 0, 0, cb->pv_text);
+    if (analyzing) SendKibitzWhisperPost(KIBITZ_TEXT, wtm, 0, 0, 0, 0, 0, cb->pv_text);
     return FinishSearch(cb, block);
   }
   if (cb->stop_search.load(std::memory_order_relaxed)) return FinishSearch(cb, block);
@@ -488,9 +488,9 @@ int DriveIterativeDeepening(int wtm, int search_type, int skip_root_list) {
     UpdateNps(cb, block, cb->display_time - cb->search_start_time, true);
     if (Stopped(cb)) break;
     if ((cb->noise_passed || correct >= test_exit_count || v > MATE_THRESHOLD ||
-         block->pv_lines[0].path_end_kind == 2) &&
+         block->pv_lines[0].path_end_kind == PATH_END_TABLEBASE_HIT) &&
         v != MATED_AT_ROOT_SCORE) {
-      ShowVariationLine(block, 5, wtm, cb->display_time - cb->search_start_time, v, block->pv_lines[0]);
+      ShowVariationLine(block, KIBITZ_ITERATION_LINE, wtm, cb->display_time - cb->search_start_time, v, block->pv_lines[0]);
     }
     cb->root_window_low = cb->root_best_score = v - ASPIRATION_WINDOW;
     cb->root_window_high = v + ASPIRATION_WINDOW;

@@ -2,13 +2,14 @@
 #pragma once
 
 #include "common/smp_block.h"
+#include "search/time_control.h"
 
 namespace tolvex {
 
 // Searches the root block's position with wtm to move; returns the score of the last completed
-// iteration and leaves the best line in the root block's pv_lines[0]. search_type 2 is the
-// short search for a move to ponder on; skip_root_list means root_move_list is already filled.
-int DriveIterativeDeepening(int wtm, int search_type, int skip_root_list);
+// iteration and leaves the best line in the root block's pv_lines[0]; skip_root_list means
+// root_move_list is already filled.
+int DriveIterativeDeepening(int wtm, SearchType search_type, int skip_root_list);
 
 // New window bounds after a fail low / fail high, from the first root entry's flags.
 int ExtendWindowDown(int flags, int bound);

@@ -29,7 +29,7 @@ void SortByKey(MoveWord* moves, int* keys, int count) {
 }
 
 bool Playable(const SmpBlock* block, int wtm, MoveWord move, int ply) {
-  return move != 0 && TestMovePseudoLegal(wtm, move, block, ply) != 0;
+  return move != 0 && TestMovePseudoLegal(block, wtm, move, ply) != 0;
 }
 
 // Scores the ply's list into move_scores; the hash move's entry becomes 0 with the lowest key.
@@ -68,7 +68,7 @@ int OrderingKey(const SmpBlock* block, MoveWord move, int wtm) {
   const int victim = PieceValueByCode(MoveCaptured(move));
   const int attacker = PieceValueByCode(MovePiece(move));
   if (attacker < victim) return victim - attacker;
-  return ComputeStaticExchange(MoveTo(move), block, MoveFrom(move), wtm);
+  return ComputeStaticExchange(block, MoveTo(move), MoveFrom(move), wtm);
 }
 
 int SelectNextMove(SmpBlock* block, int ply, int wtm) {
@@ -120,7 +120,7 @@ int SelectNextMove(SmpBlock* block, int ply, int wtm) {
       [[fallthrough]];
     }
     case PICK_GEN_QUIET:
-      block->ply_list_start[ply + 1] = ListQuietMoves(ply, block, wtm, block->ply_list_start[ply + 1]);
+      block->ply_list_start[ply + 1] = ListQuietMoves(block, ply, wtm, block->ply_list_start[ply + 1]);
       state.phase = PICK_REMAINING;
       state.cursor = first;
       [[fallthrough]];

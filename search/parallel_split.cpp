@@ -22,7 +22,7 @@ int ThreadLimit() { return std::clamp(control_block->thread_count, 0, CPUS); }
 
 bool KingAttacked(const SmpBlock* block, int white) {
   const int king = white ? block->board_state.white_king : block->board_state.black_king;
-  return king >= 0 && TestSquareUnderAttack(king, block, !white) != 0;
+  return king >= 0 && TestSquareUnderAttack(block, king, !white) != 0;
 }
 
 bool AnyThreadIdle(const ControlBlock* cb, int threads) {
@@ -38,7 +38,7 @@ int GiveOutHelperBlocks(ControlBlock* cb, SmpBlock* block, int threads) {
   for (int t = 0; t < threads; ++t) block->helper_blocks[t] = nullptr;
   for (int t = 0; t < threads && given < cb->smp_group_limit; ++t) {
     if (cb->thread_work[t].load(std::memory_order_relaxed) != nullptr) continue;
-    SmpBlock* helper = ClaimSplitBlock(t, block);
+    SmpBlock* helper = ClaimSplitBlock(block, t);
     if (helper == nullptr) continue;
     block->helper_blocks[t] = helper;
     helper->owner_thread = t;
@@ -162,31 +162,31 @@ int SearchSharedNodeMoves(SmpBlock* block, int alpha, int beta, int, int wtm, in
   for (;;) {
     if (TakeSharedMove(block, parent, wtm, ply, in_check) == PICK_DONE) break;
     const MoveWord move = block->current_move[ply];
-    ApplyMove(move, block, ply, wtm);
+    ApplyMove(block, move, ply, wtm);
     if (!in_check && KingAttacked(block, wtm)) {
-      RetractMove(move, block, ply, wtm);
+      RetractMove(block, move, ply, wtm);
       continue;
     }
-    const int change = ChooseDepthAdjustment(ply, block, wtm, depth, mate_threat);
+    const int change = ChooseDepthAdjustment(block, ply, wtm, depth, mate_threat);
     block->futile_move = 0;
     const std::uint64_t nodes_before = block->node_count;
     const int v = SearchLaterMove(block, alpha, beta, wtm, depth, ply, change);
     if (SearchStopped(block)) {
-      RetractMove(move, block, ply, wtm);
+      RetractMove(block, move, ply, wtm);
       break;
     }
     if (ply == 1) RecordSharedRootNodes(move, block->node_count - nodes_before);
     if (v > alpha) {
       if (ply == 1) OfferSharedRootBest(block, v, beta);
       if (v >= beta) {
-        RetractMove(move, block, ply, wtm);
+        RetractMove(block, move, ply, wtm);
         HaltSiblings(block, parent);
         alpha = v;
         break;
       }
       alpha = v;
     }
-    RetractMove(move, block, ply, wtm);
+    RetractMove(block, move, ply, wtm);
   }
   if (ply == 1 && block->stop_requested.load(std::memory_order_relaxed)) {
     ReleaseSharedRootMove(block->current_move[1]);

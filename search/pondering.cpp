@@ -24,7 +24,7 @@ constexpr int PUZZLE_MINIMUM_TIME = 20;
 // Drops a predicted move the game position cannot play; the source number says where it
 // came from.
 bool KeepIfPlayable(SmpBlock* root, int wtm, int source) {
-  if (TestMovePseudoLegal(wtm, ponder_move, root, 1)) return true;
+  if (TestMovePseudoLegal(root, wtm, ponder_move, 1)) return true;
   const MoveWord move = ponder_move;
   ponder_move = 0;
   EmitMessage(SHOW_ALWAYS, "ERROR.  ponder_move is illegal (%d).\n", source);
@@ -37,7 +37,7 @@ bool TakeTableMove(SmpBlock* root, int wtm) {
   int alpha = -999999;
   int threat = 0;
   root->hash_table_move[0] = 0;
-  ProbeTranspositionTable(wtm, root, 0, 0, alpha, 999999, threat);
+  ProbeTranspositionTable(root, wtm, 0, 0, alpha, 999999, threat);
   if (root->hash_table_move[0] == 0) return false;
   ponder_move = root->hash_table_move[0];
   return KeepIfPlayable(root, wtm, 2);
@@ -49,7 +49,7 @@ void ClearKillers(SmpBlock* root) {
 
 // A short search for the side to move; its first move is the one to ponder on.
 bool PuzzleOverMove(ControlBlock* cb, SmpBlock* root, int wtm) {
-  BudgetMoveTime(2);
+  BudgetMoveTime(SEARCH_FOR_PONDER_MOVE);
   if (cb->target_time < PUZZLE_MINIMUM_TIME) return false;
   cb->puzzle_search.store(1);
   root->ply_status[1] = root->ply_status[0];
@@ -57,7 +57,7 @@ bool PuzzleOverMove(ControlBlock* cb, SmpBlock* root, int wtm) {
   previous_pv.pathl = 0;
   previous_pv.path_depth = 0;
   ClearKillers(root);
-  DriveIterativeDeepening(wtm, 2, 0);
+  DriveIterativeDeepening(wtm, SEARCH_FOR_PONDER_MOVE, 0);
   ClearKillers(root);
   cb->puzzle_search.store(0);
   const PvLine& line = root->pv_lines[0];
@@ -74,9 +74,9 @@ void PrepareLegalReplies(SmpBlock* root, int wtm) {
   MoveWord* end = ListAllMoves(root, 0, wtm, legal_reply_moves);
   legal_reply_count = static_cast<int>(end - legal_reply_moves);
   for (int i = 0; i < legal_reply_count; ++i) {
-    ApplyMove(legal_reply_moves[i], root, 0, wtm);
+    ApplyMove(root, legal_reply_moves[i], 0, wtm);
     const bool exposed = SideInCheck(root, wtm) != 0;
-    RetractMove(legal_reply_moves[i], root, 0, wtm);
+    RetractMove(root, legal_reply_moves[i], 0, wtm);
     if (exposed) legal_reply_moves[i] = 0;
   }
 }
@@ -100,7 +100,7 @@ int ThinkOnOpponentTime() {
   if (post_thinking) WriteDirect("Hint: %s\n", hint_text);
 
   PrepareLegalReplies(root, wtm);
-  ApplyMove(ponder_move, root, 0, wtm);
+  ApplyMove(root, ponder_move, 0, wtm);
   const MoveWord prior = prior_opponent_move;
   prior_opponent_move = ponder_move;
   root->repetition_count += 1;
@@ -110,7 +110,7 @@ int ThinkOnOpponentTime() {
   cb->ponder_search.store(1);
   if (!wtm) cb->game_move_number += 1;
 
-  ponder_search_value = DriveIterativeDeepening(!wtm, 1, 0);
+  ponder_search_value = DriveIterativeDeepening(!wtm, SEARCH_FOR_MOVE, 0);
   // The predicted move turned the search into the engine's own; a line that stopped it
   // afterwards (ponder_input_code 2) is run by the game loop once that move is recorded.
   const bool predicted = cb->own_move_search.load() != 0;
@@ -120,7 +120,7 @@ int ThinkOnOpponentTime() {
   cb->own_move_search.store(0);
   root->repetition_count -= 1;
   prior_opponent_move = prior;
-  RetractMove(ponder_move, root, 0, wtm);
+  RetractMove(root, ponder_move, 0, wtm);
   if (ponder_input_code == 1 || predicted) return 1;
   if (ponder_input_code == 2) return 3;
   return 2;

@@ -34,7 +34,7 @@ int FilterCaptures(SmpBlock* block, MoveWord* first, MoveWord* end, int wtm) {
         enemy_units - piece_units_by_code[captured] < 3) {
       score = victim;
     } else {
-      score = ComputeStaticExchange(MoveTo(move), block, MoveFrom(move), wtm);
+      score = ComputeStaticExchange(block, MoveTo(move), MoveFrom(move), wtm);
       if (score < 0) continue;
     }
     first[kept] = move;
@@ -60,7 +60,7 @@ int SearchQuiescence(SmpBlock* block, int alpha, int beta, int wtm, int ply) {
     best = stand_pat;
     PvLine& line = block->pv_lines[ply];
     line.pathl = static_cast<std::uint8_t>(ply - 1);
-    line.path_end_kind = 0;
+    line.path_end_kind = PATH_END_SEARCHED;
     line.path_depth = static_cast<std::uint8_t>(control_block->search_iteration);
   }
 
@@ -74,9 +74,9 @@ int SearchQuiescence(SmpBlock* block, int alpha, int beta, int wtm, int ply) {
   for (int i = 0; i < kept; ++i) {
     const MoveWord move = first[i];
     block->current_move[ply] = move;
-    ApplyMove(move, block, ply, wtm);
+    ApplyMove(block, move, ply, wtm);
     const int value = -SearchQuiescence(block, -beta, -best, !wtm, ply + 1);
-    RetractMove(move, block, ply, wtm);
+    RetractMove(block, move, ply, wtm);
     if (value > best) {
       if (value >= beta) return value;
       best = value;

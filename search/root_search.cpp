@@ -40,7 +40,7 @@ constexpr std::uint8_t FAIL_HIGHS = 0x38;
 
 bool KingAttacked(const SmpBlock* block, int white) {
   const int king = white ? block->board_state.white_king : block->board_state.black_king;
-  return king >= 0 && TestSquareUnderAttack(king, block, !white) != 0;
+  return king >= 0 && TestSquareUnderAttack(block, king, !white) != 0;
 }
 
 bool RootWithoutCastling(const SmpBlock* block) {
@@ -79,11 +79,11 @@ bool IsRecapture(MoveWord move) {
 // A won tablebase root is untrusted when no remaining move keeps a decided result.
 bool WonRootUntrusted(SmpBlock* block, int wtm, const MoveWord* moves, int count) {
   for (int i = 0; i < count; ++i) {
-    ApplyMove(moves[i], block, 1, wtm);
+    ApplyMove(block, moves[i], 1, wtm);
     int probe = 0;
     const bool decided = TablebaseReach(block) && LookUpTablebaseScore(block, 2, !wtm, probe) &&
                          probe != control_block->draw_value[!wtm];
-    RetractMove(moves[i], block, 1, wtm);
+    RetractMove(block, moves[i], 1, wtm);
     if (decided) return false;
   }
   return true;
@@ -165,10 +165,10 @@ void AssembleRootMoves(int wtm) {
 
   static int scores[MAX_MOVES_PER_POSITION];
   for (int i = 0; i < count; ++i) {
-    ApplyMove(moves[i], block, 1, wtm);
+    ApplyMove(block, moves[i], 1, wtm);
     block->current_move[1] = moves[i];
     scores[i] = ScoreRootMove(block, wtm, moves[i], won_bound);
-    RetractMove(moves[i], block, 1, wtm);
+    RetractMove(block, moves[i], 1, wtm);
   }
   SortMovesByScore(moves, scores, count);
   while (count > 0 && scores[count - 1] <= REMOVED_BELOW) --count;
@@ -219,8 +219,8 @@ int RunRootMoveLoop(SmpBlock* block, int alpha, int beta, int wtm, int depth) {
     }
     block->move_phase[1] = PICK_ROOT;
 
-    ApplyMove(move, block, 1, wtm);
-    const int child_depth = depth - DEPTH_PER_PLY + ChooseDepthAdjustment(1, block, wtm, depth, 0);
+    ApplyMove(block, move, 1, wtm);
+    const int child_depth = depth - DEPTH_PER_PLY + ChooseDepthAdjustment(block, 1, wtm, depth, 0);
     const std::uint64_t nodes_before = block->node_count;
     int v;
     if (first) {
@@ -233,7 +233,7 @@ int RunRootMoveLoop(SmpBlock* block, int alpha, int beta, int wtm, int depth) {
       }
     }
     if (cb->stop_search.load(std::memory_order_relaxed)) {
-      RetractMove(move, block, 1, wtm);
+      RetractMove(block, move, 1, wtm);
       return alpha;
     }
     cb->root_move_list[index].node_count = block->node_count - nodes_before;
@@ -242,13 +242,13 @@ int RunRootMoveLoop(SmpBlock* block, int alpha, int beta, int wtm, int depth) {
       if (v >= beta) {
         cb->root_best_score = alpha;
         RememberKillerMove(block, 1, move);
-        RetractMove(move, block, 1, wtm);
+        RetractMove(block, move, 1, wtm);
         return v;
       }
       alpha = v;
     }
     cb->root_best_score = alpha;
-    RetractMove(move, block, 1, wtm);
+    RetractMove(block, move, 1, wtm);
 
     if (cb->smp_root_split && cb->idle_thread_count.load(std::memory_order_relaxed) > 0 &&
         CheckRootSplitPolicy()) {
@@ -282,7 +282,7 @@ int RunRootMoveLoop(SmpBlock* block, int alpha, int beta, int wtm, int depth) {
     if (v < alpha || v >= beta) return v;
     PvLine& line = block->pv_lines[1];
     line.pathl = 0;
-    line.path_end_kind = 0;
+    line.path_end_kind = PATH_END_SEARCHED;
     line.path_depth = static_cast<std::uint8_t>(cb->search_iteration);
     block->current_move[1] = 0;  // no root move is made
     AdoptNewRootBest(block, v, beta);
@@ -309,13 +309,13 @@ void AdoptNewRootBest(SmpBlock* block, int value, int beta) {
   cb->display_time = ReadSearchCentiseconds();
   PvLine& line = block->pv_lines[1];
   if (value < beta) {
-    if (move != 0) RetractMove(move, block, 1, cb->root_side);
-    ShowVariationLine(block, 6, cb->root_side, cb->display_time - cb->search_start_time, value, line);
-    if (move != 0) ApplyMove(move, block, 1, cb->root_side);
+    if (move != 0) RetractMove(block, move, 1, cb->root_side);
+    ShowVariationLine(block, KIBITZ_NEW_BEST_LINE, cb->root_side, cb->display_time - cb->search_start_time, value, line);
+    if (move != 0) ApplyMove(block, move, 1, cb->root_side);
   } else if (move != line.path_moves[1]) {
     line.path_moves[1] = move;
     line.pathl = 1;
-    line.path_end_kind = 0;
+    line.path_end_kind = PATH_END_SEARCHED;
     line.path_depth = static_cast<std::uint8_t>(cb->search_iteration);
   }
   block->pv_lines[0] = line;

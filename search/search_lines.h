@@ -18,11 +18,11 @@ inline void BackUpLine(SmpBlock* block, int ply) {
 }
 
 // The node at ply ends the line: ply - 1 keeps only the move that led here.
-inline void EndLineHere(SmpBlock* block, int ply, int end_kind) {
+inline void EndLineHere(SmpBlock* block, int ply, PathEndKind end_kind) {
   PvLine& parent = block->pv_lines[ply - 1];
   parent.path_moves[ply - 1] = block->current_move[ply - 1];
   parent.pathl = static_cast<std::uint8_t>(ply - 1);
-  parent.path_end_kind = static_cast<std::uint8_t>(end_kind);
+  parent.path_end_kind = end_kind;
   parent.path_depth = static_cast<std::uint8_t>(control_block->search_iteration);
 }
 

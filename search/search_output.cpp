@@ -54,7 +54,7 @@ struct LineWriter {
   void Append(MoveWord move, int ply) {
     if (numbers && ply > 1 && side) AppendText(text, LINE_TEXT_SIZE, " %d.", move_number);
     AppendText(text, LINE_TEXT_SIZE, " %s", RenderMoveText(block, move, ply, side));
-    ApplyMove(move, block, ply, side);
+    ApplyMove(block, move, ply, side);
     if (!side) ++move_number;
     side = !side;
   }
@@ -72,7 +72,7 @@ void PrintWrapped(int category, const char* rest) {
   EmitMessage(category, "%s\n", rest);
 }
 
-int LeastKibitzLevel(int type) { return type >= 1 && type <= 6 ? type : 16; }
+int LeastKibitzLevel(int type) { return type >= KIBITZ_MATE && type <= KIBITZ_NEW_BEST_LINE ? type : 16; }
 
 }  // namespace
 
@@ -97,7 +97,7 @@ const char* RenderScoreText(int wtm, int score) {
   return score_text_buffer;
 }
 
-void ShowVariationLine(SmpBlock* block, int type, int wtm, std::uint32_t time, int score,
+void ShowVariationLine(SmpBlock* block, KibitzKind type, int wtm, std::uint32_t time, int score,
                        PvLine& line) {
   ControlBlock* cb = control_block;
   if (block->node_count > static_cast<std::uint64_t>(std::max(cb->noise_threshold, 0))) cb->noise_passed = 1;
@@ -105,7 +105,7 @@ void ShowVariationLine(SmpBlock* block, int type, int wtm, std::uint32_t time, i
   for (int i = 0; i < cb->root_move_count; ++i) {
     if ((cb->root_move_list[i].flags & 0xC0) == 0x40) ++big_untaken;
   }
-  const int category = type == 5 ? SHOW_VARIATION : SHOW_CHANGES;
+  const int category = type == KIBITZ_ITERATION_LINE ? SHOW_VARIATION : SHOW_CHANGES;
 
   static char text[LINE_TEXT_SIZE];
   text[0] = 0;
@@ -117,13 +117,13 @@ void ShowVariationLine(SmpBlock* block, int type, int wtm, std::uint32_t time, i
   const int given = std::min<int>(line.pathl, MAX_SEARCH_PLY);
   for (int ply = 1; ply <= given; ++ply) writer.Append(line.path_moves[ply], ply);
   int made = given;
-  if (line.path_end_kind == 1 && line.pathl < MAX_SEARCH_PLY) {
+  if (line.path_end_kind == PATH_END_HASH_HIT && line.pathl < MAX_SEARCH_PLY) {
     for (int ply = line.pathl + 1; ply <= MAX_SEARCH_PLY; ++ply) {
       int alpha = -999999;
       int threat = 0;
-      ProbeTranspositionTable(writer.side, block, ply, 0, alpha, 999999, threat);
+      ProbeTranspositionTable(block, writer.side, ply, 0, alpha, 999999, threat);
       const MoveWord move = block->hash_table_move[ply];
-      if (move == 0 || !TestMovePseudoLegal(writer.side, move, block, ply) ||
+      if (move == 0 || !TestMovePseudoLegal(block, writer.side, move, ply) ||
           !ConfirmMoveLegal(block, writer.side, ply, move) || InLineBefore(line, ply, move)) {
         break;
       }
@@ -133,7 +133,7 @@ void ShowVariationLine(SmpBlock* block, int type, int wtm, std::uint32_t time, i
       made = ply;
     }
     AppendText(text, sizeof(text), " <HT>");
-  } else if (line.path_end_kind == 2) {
+  } else if (line.path_end_kind == PATH_END_TABLEBASE_HIT) {
     AppendText(text, sizeof(text), " <EGTB>");
   }
 
@@ -141,11 +141,11 @@ void ShowVariationLine(SmpBlock* block, int type, int wtm, std::uint32_t time, i
   if (big_untaken > 1 && cb->thread_count > 1) AppendText(text, sizeof(text), " (s=%d)", big_untaken);
 
   // The driver asks for an iteration's line only when it is worth showing (past the noise
-  // threshold, or a mate, a tablebase line, a solved test position), so type 5 is always shown.
-  if (cb->noise_passed || type == 5) {
+  // threshold, or a mate, a tablebase line, a solved test position), so it is always shown.
+  if (cb->noise_passed || type == KIBITZ_ITERATION_LINE) {
     SpinLockGuard guard(cb->output_lock);
     EmitMessage(category, "               ");
-    EmitMessage(category, type == 6 ? "%2i   %s%s   " : "%2i-> %s%s   ", cb->search_iteration,
+    EmitMessage(category, type == KIBITZ_NEW_BEST_LINE ? "%2i   %s%s   " : "%2i-> %s%s   ", cb->search_iteration,
                 FormatSearchTime(time), RenderScoreText(wtm, score));
     PrintWrapped(category, text[0] == ' ' ? text + 1 : text);
     SendKibitzWhisperPost(type, wtm, cb->search_iteration, cb->display_time - cb->search_start_time,
@@ -155,11 +155,11 @@ void ShowVariationLine(SmpBlock* block, int type, int wtm, std::uint32_t time, i
   int side = writer.side;
   for (int ply = made; ply >= 1; --ply) {
     side = !side;
-    RetractMove(line.path_moves[ply], block, ply, side);
+    RetractMove(block, line.path_moves[ply], ply, side);
   }
 }
 
-void SendKibitzWhisperPost(int type, int wtm, int depth, std::uint32_t time, int score,
+void SendKibitzWhisperPost(KibitzKind type, int wtm, int depth, std::uint32_t time, int score,
                            std::uint64_t nodes, std::uint64_t tb_hits, const char* text) {
   const ControlBlock* cb = control_block;
   const std::uint64_t nps = time != 0 ? nodes * 100 / time : nodes;
@@ -176,25 +176,25 @@ void SendKibitzWhisperPost(int type, int wtm, int depth, std::uint32_t time, int
   const int level = kibitz_level & 15;
   if (level >= LeastKibitzLevel(type)) {
     switch (type) {
-      case 1:
+      case KIBITZ_MATE:
         if (score > 0) {
           WriteDirect("%s%s mate in %d moves.\n\n", star, prefix, score);
         } else {
           WriteDirect("%s%s mated in %d moves.\n\n", star, prefix, -score);
         }
         break;
-      case 2:
+      case KIBITZ_MOVE_STATS:
         WriteDirect("%s%s ply=%d; eval=%s; nps=%s; time=%s; egtb=%" PRIu64 "\n", star, prefix, depth,
                     FormatSignedScore(score, wtm), FormatNodeCount(nps), FormatCompactTime(time), tb_hits);
-        if (level >= LeastKibitzLevel(3)) WriteDirect("%s%s %s\n", star, prefix, text);
+        if (level >= LeastKibitzLevel(KIBITZ_MOVE_LINE)) WriteDirect("%s%s %s\n", star, prefix, text);
         break;
-      case 3:
+      case KIBITZ_MOVE_LINE:
         if (nodes > 5000) WriteDirect("%s%s %s\n", star, prefix, text);
         break;
-      case 4:
+      case KIBITZ_TEXT:
         WriteDirect("%s%s %s\n", star, prefix, text);
         break;
-      case 5:
+      case KIBITZ_ITERATION_LINE:
         if (nodes > 5000) {
           WriteDirect("%s%s d%d-> %s/s %s %s %s ", star, prefix, depth, FormatNodeCount(nps),
                       FormatCompactTime(time), FormatSignedScore(score, wtm), text);
@@ -202,7 +202,7 @@ void SendKibitzWhisperPost(int type, int wtm, int depth, std::uint32_t time, int
           WriteDirect("\n");
         }
         break;
-      case 6:
+      case KIBITZ_NEW_BEST_LINE:
         if (nodes > 5000) {
           WriteDirect(wtm ? "%s%s d%d+ %s/s %s >(%s) %s <re-searching>\n"
                           : "%s%s d%d+ %s/s %s <(%s) %s <re-searching>\n",
@@ -214,7 +214,7 @@ void SendKibitzWhisperPost(int type, int wtm, int depth, std::uint32_t time, int
         break;
     }
   }
-  if (post_thinking && type > 1) {
+  if (post_thinking && type > KIBITZ_MATE) {
     const char* shown = text;
     if (std::strstr(text, "book") != nullptr) shown += std::min<std::size_t>(10, std::strlen(text));
     WriteDirect("\t%2d  %5d %7d %6" PRIu64 " %s\n", depth, wtm ? score : -score, static_cast<int>(time),

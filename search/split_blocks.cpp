@@ -85,7 +85,7 @@ void CopySplitState(SmpBlock* block, const SmpBlock* parent) {
 
 }  // namespace
 
-SmpBlock* ClaimSplitBlock(int thread, SmpBlock* parent) {
+SmpBlock* ClaimSplitBlock(SmpBlock* parent, int thread) {
   ControlBlock* cb = control_block;
   const int own_first = 1 + SPLIT_BLOCKS_PER_THREAD * thread;
   const int all_last = SPLIT_BLOCKS_PER_THREAD * cb->thread_count;

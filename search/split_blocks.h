@@ -13,7 +13,7 @@ extern int split_blocks_handed_out;
 
 // A free split block, preferably one of thread's own, filled from parent; nullptr when none.
 // The caller sets owner_thread and parent_block.
-SmpBlock* ClaimSplitBlock(int thread, SmpBlock* parent);
+SmpBlock* ClaimSplitBlock(SmpBlock* parent, int thread);
 
 // Merges a finished helper into its parent and frees it; the caller holds smp_lock and the
 // parent's split_point_lock.

@@ -103,7 +103,7 @@ int TakenRootEntries(const ControlBlock* cb) {
 
 }  // namespace
 
-void BudgetMoveTime(int search_type) {
+void BudgetMoveTime(SearchType search_type) {
   ControlBlock* cb = control_block;
   const Centis own = cb->own_clock;
   const Centis op = cb->operator_time;
@@ -141,7 +141,7 @@ void BudgetMoveTime(int search_type) {
     }
   }
   if (cb->fixed_move_time) target = hard = cb->fixed_move_time;
-  if (search_type == 2 || cb->book_search.load(std::memory_order_relaxed)) {
+  if (search_type == SEARCH_FOR_PONDER_MOVE || cb->book_search.load(std::memory_order_relaxed)) {
     target /= 10;
     hard = 3 * target;
   }
@@ -150,7 +150,7 @@ void BudgetMoveTime(int search_type) {
   }
   cb->target_time = ToCentis(target);
   cb->hard_time_limit = ToCentis(hard);
-  if (search_type != 2) PrintTimeLine(cb, surplus, extra);
+  if (search_type != SEARCH_FOR_PONDER_MOVE) PrintTimeLine(cb, surplus, extra);
   if (cb->target_time <= 1) {
     cb->target_time = 1;
     usage_percent = 0;

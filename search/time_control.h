@@ -5,9 +5,11 @@
 
 namespace tolvex {
 
-// Sets target_time and hard_time_limit for the coming search and prints the time line;
-// search_type 2 is the short search for a move to ponder on.
-void BudgetMoveTime(int search_type);
+// A search for the move to play, or the short search for a move to ponder on.
+enum SearchType : int { SEARCH_FOR_MOVE = 1, SEARCH_FOR_PONDER_MOVE = 2 };
+
+// Sets target_time and hard_time_limit for the coming search and prints the time line.
+void BudgetMoveTime(SearchType search_type);
 
 // 1 when the search must stop now. at_root is 1 between root moves.
 int DecideSearchStop(SmpBlock* block, int at_root);

@@ -113,17 +113,11 @@ int JudgeSlot(const SlotImage& slot, int ply, int depth, int& alpha, int beta) {
   }
 }
 
-int NullReduction(const SmpBlock* block, int wtm, int depth) {
-  const int units = wtm ? block->board_state.white_pieces : block->board_state.black_pieces;
-  return depth > 6 * DEPTH_PER_PLY && units > 9 ? null_depth_max : null_depth_min;
-}
-
 }  // namespace
 
-int ProbeTranspositionTable(int wtm, SmpBlock* block, int ply, int depth, int& alpha, int beta,
-                            int& threat) {
+int ProbeTranspositionTable(SmpBlock* block, int wtm, int ply, int depth, int& alpha, int beta, int& threat) {
   block->hash_table_move[ply] = 0;
-  const int reduction = NullReduction(block, wtm, depth);
+  const int reduction = NullMoveReduction(block, wtm, depth);
   const std::uint64_t key = PositionKey(block, wtm);
   HashBucket& bucket = BucketOf(key);
   int verdict = PROBE_MISS;
@@ -150,8 +144,7 @@ int ProbeTranspositionTable(int wtm, SmpBlock* block, int ply, int depth, int& a
   return cut != PROBE_MISS ? cut : verdict;
 }
 
-void RecordTranspositionEntry(int ply, int bound, int score, SmpBlock* block, int depth, int wtm,
-                              int threat) {
+void RecordTranspositionEntry(SmpBlock* block, int ply, int bound, int score, int depth, int wtm, int threat) {
   score = ScoreToNode(score, ply);
   MoveWord move = 0;
   if (bound == BOUND_EXACT) {

@@ -43,10 +43,8 @@ extern int hash_index_bits;
 extern std::uint32_t hash_index_mask;
 extern std::uint64_t hash_memory_bytes;
 
-int ProbeTranspositionTable(int wtm, SmpBlock* block, int ply, int depth, int& alpha, int beta,
-                            int& threat);
-void RecordTranspositionEntry(int ply, int bound, int score, SmpBlock* block, int depth, int wtm,
-                              int threat);
+int ProbeTranspositionTable(SmpBlock* block, int wtm, int ply, int depth, int& alpha, int beta, int& threat);
+void RecordTranspositionEntry(SmpBlock* block, int ply, int bound, int score, int depth, int wtm, int threat);
 void SeedHashWithPvMove(SmpBlock* block, int ply, int wtm);
 void WipeHashTables();
 void StripHashScores(int clear_pawn_table);

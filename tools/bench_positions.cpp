@@ -11,8 +11,7 @@
 #include "common/print.h"
 #include "common/search_hooks.h"
 #include "common/words.h"
-#include "search/iterative_deepening.h"
-#include "search/transposition_table.h"
+#include "tools/position_search.h"
 
 namespace tolvex {
 
@@ -48,14 +47,7 @@ std::uint64_t SearchBenchPosition(const BenchPosition& position, std::int64_t& c
   }
   LoadPositionFromFen(root->ply_status, count, words.words, 0);
   depth_limit = position.depth;
-  WipeHashTables();
-  cb->own_move_search.store(1, std::memory_order_relaxed);
-  // A line left from the game does not belong to these positions.
-  previous_pv.path_depth = 0;
-  previous_pv.pathl = 0;
-  root->ply_status[1] = root->ply_status[0];
-  DriveIterativeDeepening(game_wtm, 1, 0);
-  cb->own_move_search.store(0, std::memory_order_relaxed);
+  SearchPositionAfresh(root);
   centiseconds += static_cast<std::int64_t>(cb->move_end_time - cb->move_start_time);
   return root->node_count;
 }

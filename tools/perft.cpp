@@ -14,16 +14,16 @@ void CountPerftLeaves(SmpBlock* tree, int ply, int depth, int wtm) {
   tree->ply_list_start[ply + 1] = end;
   for (MoveWord* m = start; m < end; ++m)
     if (MoveCaptured(*m) == PIECE_KING) return;  // the previous move left its king in check
-  end = ListQuietMoves(ply, tree, wtm, end);
+  end = ListQuietMoves(tree, ply, wtm, end);
   tree->ply_list_start[ply + 1] = end;
   for (MoveWord* m = start; m < end; ++m) {
-    ApplyMove(*m, tree, ply, wtm);
+    ApplyMove(tree, *m, ply, wtm);
     if (depth == 1) {
       if (!SideInCheck(tree, wtm)) ++perft_total;
     } else {
       CountPerftLeaves(tree, ply + 1, depth - 1, !wtm);
     }
-    RetractMove(*m, tree, ply, wtm);
+    RetractMove(tree, *m, ply, wtm);
   }
 }
 

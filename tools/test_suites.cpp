@@ -17,6 +17,7 @@
 #include "common/search_hooks.h"
 #include "common/words.h"
 #include "eval/slider_mobility.h"
+#include "tools/position_search.h"
 #include "search/iterative_deepening.h"
 #include "search/transposition_table.h"
 
@@ -97,9 +98,9 @@ void CloseBookForTests(const SuiteTotals& totals) {
 
 // A legal move joins the solutions and is shown; anything else is shown with the board.
 void TakeSolutionWord(SmpBlock* root, const char* word) {
-  const MoveWord move = ParseMoveText(0, root, word, game_wtm, 0, 0);
+  const MoveWord move = ParseMoveText(root, 0, word, game_wtm, REPORT_ILLEGAL, GENERATED_MOVES);
   if (move == 0) {
-    RenderBoardDiagram(stdout, root->board_state);
+    RenderBoardDiagram(DiagramTarget::kConsole, root->board_state);
     return;
   }
   if (solution_count >= MAX_SOLUTIONS) return;
@@ -112,14 +113,7 @@ void SearchTestPosition(SmpBlock* root, SuiteTotals& totals) {
   ControlBlock* cb = control_block;
   EmitMessage(SHOW_ALWAYS, "\n");
   CloseBookForTests(totals);
-  WipeHashTables();
-  cb->own_move_search.store(1, std::memory_order_relaxed);
-  // A line left from the game does not belong to this position.
-  previous_pv.path_depth = 0;
-  previous_pv.pathl = 0;
-  root->ply_status[1] = root->ply_status[0];
-  DriveIterativeDeepening(game_wtm, 1, 0);
-  cb->own_move_search.store(0, std::memory_order_relaxed);
+  SearchPositionAfresh(root);
   totals.depth_sum += cb->search_iteration;
   totals.nodes += root->node_count;
   // A root without moves ends before the display time is taken: it took no time.

@@ -19,8 +19,7 @@ inline SmpBlock* PrepareBoardEngine() {
   if (control_block == nullptr) {
     control_block = static_cast<ControlBlock*>(AllocatePages(sizeof(ControlBlock)));
     control_block->block_table[0] = static_cast<SmpBlock*>(AllocatePages(sizeof(SmpBlock)));
-    control_block->display_mask = 0xcff;
-    control_block->target_time = 100;
+    SetControlDefaults();
     BuildBoardTables();
   }
   SmpBlock* root = RootBlock();

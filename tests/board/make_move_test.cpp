@@ -19,20 +19,20 @@ TEST_F(BoardTest, DoublePushSetsEnPassantOnlyWhenATakerStandsBeside) {
   SmpBlock* b = Fen("4k3/8/8/8/8/8/4P3/4K3 w - -");
   const MoveWord push = ComposeMove(E2, E4, PIECE_PAWN);
   const std::uint64_t key = b->board_state.hash_key;
-  ApplyMove(push, b, 1, 1);
+  ApplyMove(b, push, 1, 1);
   EXPECT_EQ(b->ply_status[2].enpassant_square, 0);
   EXPECT_EQ(b->board_state.hash_key, key ^ key_white_pawn[E2] ^ key_white_pawn[E4]);
-  RetractMove(push, b, 1, 1);
+  RetractMove(b, push, 1, 1);
 
   b = Fen("4k3/8/8/8/3p4/8/4P3/4K3 w - -");
   const std::uint64_t key2 = b->board_state.hash_key;
-  ApplyMove(push, b, 1, 1);
+  ApplyMove(b, push, 1, 1);
   EXPECT_EQ(b->ply_status[2].enpassant_square, E3);
   EXPECT_EQ(b->board_state.hash_key, key2 ^ key_white_pawn[E2] ^ key_white_pawn[E4] ^ key_enpassant[E3]);
   // Any next move folds the square out again.
   const MoveWord king = ComposeMove(E8, D8, PIECE_KING);
   const std::uint64_t before_reply = b->board_state.hash_key;
-  ApplyMove(king, b, 2, 0);
+  ApplyMove(b, king, 2, 0);
   EXPECT_EQ(b->ply_status[3].enpassant_square, 0);
   EXPECT_EQ(b->board_state.hash_key, before_reply ^ key_enpassant[E3] ^ key_black_king[E8] ^ key_black_king[D8]);
 }
@@ -42,14 +42,14 @@ TEST_F(BoardTest, CastlingMovesTheRookAndFoldsBothRights) {
   b->ply_status[1].fifty_move_count = 7;
   const std::uint64_t key = b->board_state.hash_key;
   const MoveWord castle = ComposeMove(E1, G1, PIECE_KING);
-  ApplyMove(castle, b, 1, 1);
+  ApplyMove(b, castle, 1, 1);
   EXPECT_EQ(b->board_state.board[F1], PIECE_ROOK);
   EXPECT_EQ(b->board_state.board[H1], 0);
   EXPECT_EQ(b->ply_status[2].white_castling, -1);
   EXPECT_EQ(b->ply_status[2].fifty_move_count, 8);
   EXPECT_EQ(b->board_state.hash_key, key ^ key_white_castle[0] ^ key_white_castle[1] ^ key_white_king[E1] ^
                                          key_white_king[G1] ^ key_white_rook[H1] ^ key_white_rook[F1]);
-  RetractMove(castle, b, 1, 1);
+  RetractMove(b, castle, 1, 1);
   EXPECT_EQ(b->board_state.hash_key, key);
   EXPECT_EQ(b->board_state.board[H1], PIECE_ROOK);
 }
@@ -58,16 +58,16 @@ TEST_F(BoardTest, FiftyMoveCountSaturatesInsteadOfWrapping) {
   SmpBlock* b = Fen("4k3/8/8/8/8/8/8/4K3 w - -");
   b->ply_status[1].fifty_move_count = 255;
   const MoveWord step = ComposeMove(E1, D1, PIECE_KING);
-  ApplyMove(step, b, 1, 1);
+  ApplyMove(b, step, 1, 1);
   EXPECT_EQ(b->ply_status[2].fifty_move_count, 255);
-  RetractMove(step, b, 1, 1);
+  RetractMove(b, step, 1, 1);
 }
 
 TEST_F(BoardTest, CapturedCornerRookLosesItsRight) {
   SmpBlock* b = Fen("4k2r/8/8/8/8/8/8/4K2R w Kk -");
   const std::uint64_t key = b->board_state.hash_key;
   const MoveWord take = ComposeMove(H1, H8, PIECE_ROOK, PIECE_ROOK);
-  ApplyMove(take, b, 1, 1);
+  ApplyMove(b, take, 1, 1);
   EXPECT_EQ(b->ply_status[2].black_castling, 0);
   EXPECT_EQ(b->ply_status[2].white_castling, 0);
   EXPECT_EQ(b->board_state.hash_key, key ^ key_white_rook[H1] ^ key_white_rook[H8] ^ key_black_rook[H8] ^
@@ -81,7 +81,7 @@ TEST_F(BoardTest, CapturedRookAfterCastlingKeepsTheNegativeStatus) {
   b->ply_status[1].black_castling = -2;
   const std::uint64_t before = b->board_state.hash_key;
   const MoveWord a_file = ComposeMove(A1, A8, PIECE_ROOK, PIECE_ROOK);
-  ApplyMove(a_file, b, 1, 1);
+  ApplyMove(b, a_file, 1, 1);
   EXPECT_EQ(b->ply_status[2].black_castling, -2);
   EXPECT_EQ(b->board_state.hash_key,
             before ^ key_white_rook[A1] ^ key_white_rook[A8] ^ key_black_rook[A8]);
@@ -90,14 +90,14 @@ TEST_F(BoardTest, CapturedRookAfterCastlingKeepsTheNegativeStatus) {
 TEST_F(BoardTest, CombinedSetsFollowTheManOnTheSquare) {
   SmpBlock* b = Fen("4k3/8/8/3b4/8/4N3/8/3QK3 w - -");
   const MoveWord knight_takes = ComposeMove(E3, D5, PIECE_KNIGHT, PIECE_BISHOP);
-  ApplyMove(knight_takes, b, 1, 1);
+  ApplyMove(b, knight_takes, 1, 1);
   EXPECT_EQ(b->board_state.bishops_queens & SquareSet(D5), 0u);
-  RetractMove(knight_takes, b, 1, 1);
+  RetractMove(b, knight_takes, 1, 1);
   const MoveWord queen_takes = ComposeMove(D1, D5, PIECE_QUEEN, PIECE_BISHOP);
-  ApplyMove(queen_takes, b, 1, 1);
+  ApplyMove(b, queen_takes, 1, 1);
   EXPECT_NE(b->board_state.bishops_queens & SquareSet(D5), 0u);
   EXPECT_NE(b->board_state.rooks_queens & SquareSet(D5), 0u);
-  RetractMove(queen_takes, b, 1, 1);
+  RetractMove(b, queen_takes, 1, 1);
 }
 
 TEST_F(BoardTest, CapturePromotionOnTheCorner) {
@@ -105,7 +105,7 @@ TEST_F(BoardTest, CapturePromotionOnTheCorner) {
   const int material = b->board_state.material_evaluation;
   const int pieces = b->board_state.TotalPieces;
   const MoveWord promote = ComposeMove(B7, A8, PIECE_PAWN, PIECE_ROOK, PIECE_QUEEN);
-  ApplyMove(promote, b, 1, 1);
+  ApplyMove(b, promote, 1, 1);
   EXPECT_EQ(b->board_state.material_evaluation, material + rook_value + queen_value - pawn_value);
   EXPECT_EQ(b->board_state.TotalPieces, pieces - 1);
   EXPECT_EQ(b->ply_status[2].black_castling, 0);

@@ -34,7 +34,7 @@ std::vector<std::string> Captures(SmpBlock* b, int wtm) {
 
 std::vector<std::string> Quiets(SmpBlock* b, int wtm) {
   MoveWord list[MAX_MOVES_PER_POSITION];
-  return Names(list, ListQuietMoves(1, b, wtm, list));
+  return Names(list, ListQuietMoves(b, 1, wtm, list));
 }
 
 using Moves = std::vector<std::string>;
@@ -95,9 +95,9 @@ std::vector<MoveWord> LegalByFilter(SmpBlock* b, int wtm) {
   MoveWord* end = ListAllMoves(b, 1, wtm, list);
   std::vector<MoveWord> legal;
   for (MoveWord* m = list; m < end; ++m) {
-    ApplyMove(*m, b, 1, wtm);
+    ApplyMove(b, *m, 1, wtm);
     if (!SideInCheck(b, wtm)) legal.push_back(*m);
-    RetractMove(*m, b, 1, wtm);
+    RetractMove(b, *m, 1, wtm);
   }
   return legal;
 }
@@ -158,44 +158,44 @@ TEST_F(BoardTest, BusiestPositionFitsOnePly) {
 
 TEST_F(BoardTest, AttackAndPinTests) {
   SmpBlock* b = Fen("4k3/8/8/8/8/8/3p4/4K3 w - -");
-  EXPECT_EQ(TestSquareUnderAttack(E1, b, 0), 1);
+  EXPECT_EQ(TestSquareUnderAttack(b, E1, 0), 1);
   b = Fen("4k3/8/8/8/8/8/5p2/4K3 w - -");
-  EXPECT_EQ(TestSquareUnderAttack(E1, b, 0), 1);
+  EXPECT_EQ(TestSquareUnderAttack(b, E1, 0), 1);
   b = Fen("4k3/8/8/8/8/8/4p3/4K3 w - -");
-  EXPECT_EQ(TestSquareUnderAttack(E1, b, 0), 0);
+  EXPECT_EQ(TestSquareUnderAttack(b, E1, 0), 0);
   b = Fen("4k3/8/8/8/1b6/8/3N4/4K3 w - -");
-  EXPECT_EQ(TestPinAgainstKing(D2, b, 1), 1);
+  EXPECT_EQ(TestPinAgainstKing(b, D2, 1), 1);
   b = Fen("4k3/8/8/8/1r6/8/3N4/4K3 w - -");
-  EXPECT_EQ(TestPinAgainstKing(D2, b, 1), 0);
+  EXPECT_EQ(TestPinAgainstKing(b, D2, 1), 0);
   b = Fen("4k3/8/8/8/4r3/8/4N3/4K3 w - -");
-  EXPECT_EQ(TestPinAgainstKing(E2, b, 1), 1);
+  EXPECT_EQ(TestPinAgainstKing(b, E2, 1), 1);
   b = Fen("4k3/8/8/8/4r3/4B3/4N3/4K3 w - -");
-  EXPECT_EQ(TestPinAgainstKing(E2, b, 1), 0);
+  EXPECT_EQ(TestPinAgainstKing(b, E2, 1), 0);
 }
 
 TEST_F(BoardTest, StoredMovesArePseudoLegalOnlyWhereTheyFit) {
   const MoveWord castle = ComposeMove(E1, G1, PIECE_KING);
   SmpBlock* b = Fen("4k3/8/8/8/8/8/8/4K2R w K -");
-  EXPECT_EQ(TestMovePseudoLegal(1, castle, b, 1), 1);
+  EXPECT_EQ(TestMovePseudoLegal(b, 1, castle, 1), 1);
   b = Fen("4kr2/8/8/8/8/8/8/4K2R w K -");  // f1 attacked
-  EXPECT_EQ(TestMovePseudoLegal(1, castle, b, 1), 0);
+  EXPECT_EQ(TestMovePseudoLegal(b, 1, castle, 1), 0);
   b = Fen("4k3/8/8/8/8/8/8/4K1NR w K -");  // g1 occupied
-  EXPECT_EQ(TestMovePseudoLegal(1, castle, b, 1), 0);
+  EXPECT_EQ(TestMovePseudoLegal(b, 1, castle, 1), 0);
   b = Fen("4k3/8/8/8/8/8/8/4K2R w - -");  // no right
-  EXPECT_EQ(TestMovePseudoLegal(1, castle, b, 1), 0);
+  EXPECT_EQ(TestMovePseudoLegal(b, 1, castle, 1), 0);
   b->ply_status[1].white_castling = -3;  // castled earlier in the search
-  EXPECT_EQ(TestMovePseudoLegal(1, castle, b, 1), 0);
+  EXPECT_EQ(TestMovePseudoLegal(b, 1, castle, 1), 0);
   b = Fen("4k3/8/8/8/3b4/8/8/B3K3 w - -");
-  EXPECT_EQ(TestMovePseudoLegal(1, ComposeMove(A1, C3, PIECE_BISHOP), b, 1), 1);
-  EXPECT_EQ(TestMovePseudoLegal(1, ComposeMove(A1, E5, PIECE_BISHOP), b, 1), 0);  // d4 in the way
-  EXPECT_EQ(TestMovePseudoLegal(1, ComposeMove(A1, D4, PIECE_BISHOP, PIECE_KNIGHT), b, 1), 0);
-  EXPECT_EQ(TestMovePseudoLegal(1, ComposeMove(A1, D4, PIECE_BISHOP, PIECE_BISHOP), b, 1), 1);
+  EXPECT_EQ(TestMovePseudoLegal(b, 1, ComposeMove(A1, C3, PIECE_BISHOP), 1), 1);
+  EXPECT_EQ(TestMovePseudoLegal(b, 1, ComposeMove(A1, E5, PIECE_BISHOP), 1), 0);  // d4 in the way
+  EXPECT_EQ(TestMovePseudoLegal(b, 1, ComposeMove(A1, D4, PIECE_BISHOP, PIECE_KNIGHT), 1), 0);
+  EXPECT_EQ(TestMovePseudoLegal(b, 1, ComposeMove(A1, D4, PIECE_BISHOP, PIECE_BISHOP), 1), 1);
   b = Fen("4k3/8/8/3pP3/8/8/8/4K3 w - d6");
   const MoveWord ep = ComposeMove(E5, D6, PIECE_PAWN, PIECE_PAWN);
-  EXPECT_EQ(TestMovePseudoLegal(1, ep, b, 1), 1);
+  EXPECT_EQ(TestMovePseudoLegal(b, 1, ep, 1), 1);
   b->ply_status[2] = b->ply_status[1];
   b->ply_status[2].enpassant_square = 0;
-  EXPECT_EQ(TestMovePseudoLegal(1, ep, b, 2), 0);
+  EXPECT_EQ(TestMovePseudoLegal(b, 1, ep, 2), 0);
 }
 
 TEST_F(BoardTest, ConfirmMoveLegalRejectsSelfCheckAndAlteredWords) {

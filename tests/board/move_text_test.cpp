@@ -55,7 +55,7 @@ class MoveTextTest : public ::testing::Test {
 
   // The move named by coordinates, found among the legal moves.
   MoveWord Legal(const char* coordinates) {
-    return ParseCoordinateMoveText(RootBlock(), coordinates, 0, game_wtm, 1, 0);
+    return ParseCoordinateMoveText(RootBlock(), coordinates, 0, game_wtm, SILENT_ILLEGAL, GENERATED_MOVES);
   }
 };
 
@@ -180,7 +180,7 @@ TEST_F(MoveTextTest, ReadsEveryFormOfAMoveAndRefusesWhatFitsNoneOrSeveral) {
     LoadFen(test.fen);
     ::testing::internal::CaptureStdout();
     const MoveWord move =
-        Unchanged([&] { return ParseMoveText(0, RootBlock(), test.text, game_wtm, 0, 0); });
+        Unchanged([&] { return ParseMoveText(RootBlock(), 0, test.text, game_wtm, REPORT_ILLEGAL, GENERATED_MOVES); });
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), test.output);
     EXPECT_EQ(Coordinates(move), test.expected);
     if (move) {
@@ -189,7 +189,7 @@ TEST_F(MoveTextTest, ReadsEveryFormOfAMoveAndRefusesWhatFitsNoneOrSeveral) {
 
     ::testing::internal::CaptureStdout();
     const MoveWord silent =
-        Unchanged([&] { return ParseMoveText(0, RootBlock(), test.text, game_wtm, 1, 0); });
+        Unchanged([&] { return ParseMoveText(RootBlock(), 0, test.text, game_wtm, SILENT_ILLEGAL, GENERATED_MOVES); });
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(silent, move);
   }
@@ -200,10 +200,10 @@ TEST_F(MoveTextTest, ReadsAtADeeperPlyWithThatPlysStatus) {
   SmpBlock* root = RootBlock();
   root->ply_status[5] = root->ply_status[0];
   root->ply_status[5].white_castling = 1;
-  EXPECT_EQ(Coordinates(ParseMoveText(5, root, "O-O", 1, 1, 0)), "e1g1");
-  EXPECT_EQ(ParseMoveText(5, root, "O-O-O", 1, 1, 0), 0u);
-  EXPECT_EQ(ParseCoordinateMoveText(root, "e1c1", 5, 1, 1, 0), 0u);
-  EXPECT_EQ(Coordinates(ParseMoveText(0, root, "O-O-O", 1, 1, 0)), "e1c1");
+  EXPECT_EQ(Coordinates(ParseMoveText(root, 5, "O-O", 1, SILENT_ILLEGAL, GENERATED_MOVES)), "e1g1");
+  EXPECT_EQ(ParseMoveText(root, 5, "O-O-O", 1, SILENT_ILLEGAL, GENERATED_MOVES), 0u);
+  EXPECT_EQ(ParseCoordinateMoveText(root, "e1c1", 5, 1, SILENT_ILLEGAL, GENERATED_MOVES), 0u);
+  EXPECT_EQ(Coordinates(ParseMoveText(root, 0, "O-O-O", 1, SILENT_ILLEGAL, GENERATED_MOVES)), "e1c1");
 }
 
 // After a mate the move passes to the mating side, whose pieces attack the mated king: no
@@ -211,25 +211,25 @@ TEST_F(MoveTextTest, ReadsAtADeeperPlyWithThatPlysStatus) {
 TEST_F(MoveTextTest, NoMoveTakesAKing) {
   LoadFen("6k1/5ppp/8/8/8/8/8/4R1K1 w - - 0 1");
   SmpBlock* root = RootBlock();
-  const MoveWord mate = ParseMoveText(0, root, "Re8", 1, 1, 0);
+  const MoveWord mate = ParseMoveText(root, 0, "Re8", 1, SILENT_ILLEGAL, GENERATED_MOVES);
   ASSERT_NE(mate, 0u);
-  ApplyMove(mate, root, 0, 1);
+  ApplyMove(root, mate, 0, 1);
   root->ply_status[0] = root->ply_status[1];
   const MoveWord king_capture = ComposeMove(E8, G8, PIECE_ROOK, PIECE_KING);
   for (const char* text : {"Rxg8", "Rg8", "e8g8", "Rxg8+"})
-    EXPECT_EQ(Unchanged([&] { return ParseMoveText(0, root, text, 1, 1, 0); }), 0u) << text;
+    EXPECT_EQ(Unchanged([&] { return ParseMoveText(root, 0, text, 1, SILENT_ILLEGAL, GENERATED_MOVES); }), 0u) << text;
   EXPECT_EQ(ConfirmMoveLegal(root, 1, 0, king_capture), 0);
-  EXPECT_NE(ParseMoveText(0, root, "Kh1", 1, 1, 0), 0u);
+  EXPECT_NE(ParseMoveText(root, 0, "Kh1", 1, SILENT_ILLEGAL, GENERATED_MOVES), 0u);
 }
 
 TEST_F(MoveTextTest, ALongTextIsNoMoveAndIsPrintedWhole) {
   LoadFen(START);
   const std::string text = "Nf3" + std::string(500, 'x');
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(Unchanged([&] { return ParseMoveText(0, RootBlock(), text.c_str(), 1, 0, 0); }), 0u);
+  EXPECT_EQ(Unchanged([&] { return ParseMoveText(RootBlock(), 0, text.c_str(), 1, REPORT_ILLEGAL, GENERATED_MOVES); }), 0u);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Illegal move: " + text + "\n");
   const std::string coordinates = "e2e4" + std::string(500, ' ');
-  EXPECT_EQ(Coordinates(ParseMoveText(0, RootBlock(), coordinates.c_str(), 1, 1, 0)), "none");
+  EXPECT_EQ(Coordinates(ParseMoveText(RootBlock(), 0, coordinates.c_str(), 1, SILENT_ILLEGAL, GENERATED_MOVES)), "none");
 }
 
 TEST_F(MoveTextTest, ReadsFromThePreparedReplyListWithoutTestsOfItsOwn) {
@@ -239,22 +239,22 @@ TEST_F(MoveTextTest, ReadsFromThePreparedReplyListWithoutTestsOfItsOwn) {
   legal_reply_moves[0] = e4;
   legal_reply_moves[1] = nf3;
   legal_reply_count = 2;
-  EXPECT_EQ(ParseMoveText(0, RootBlock(), "e4", 1, 1, 1), e4);
-  EXPECT_EQ(ParseMoveText(0, RootBlock(), "g1f3", 1, 1, 1), nf3);
+  EXPECT_EQ(ParseMoveText(RootBlock(), 0, "e4", 1, SILENT_ILLEGAL, PONDER_REPLY_LIST), e4);
+  EXPECT_EQ(ParseMoveText(RootBlock(), 0, "g1f3", 1, SILENT_ILLEGAL, PONDER_REPLY_LIST), nf3);
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(ParseMoveText(0, RootBlock(), "d4", 1, 0, 1), 0u);
+  EXPECT_EQ(ParseMoveText(RootBlock(), 0, "d4", 1, REPORT_ILLEGAL, PONDER_REPLY_LIST), 0u);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Illegal move: d4\n");
   // No check test with the list: the mark alone does not refuse the move.
-  EXPECT_EQ(ParseMoveText(0, RootBlock(), "Nf3+", 1, 1, 1), nf3);
+  EXPECT_EQ(ParseMoveText(RootBlock(), 0, "Nf3+", 1, SILENT_ILLEGAL, PONDER_REPLY_LIST), nf3);
   legal_reply_count = 0;
 }
 
 TEST_F(MoveTextTest, ResolvesThePieceOfAUniqueText) {
   LoadFen(TWO_KNIGHTS_G);
-  EXPECT_EQ(ResolveTextMovePiece(1, RootBlock(), "N1f3", 0), PIECE_KNIGHT);
-  EXPECT_EQ(ResolveTextMovePiece(1, RootBlock(), "Nf3", 0), 0);
-  EXPECT_EQ(ResolveTextMovePiece(1, RootBlock(), "Kd2", 0), PIECE_KING);
-  EXPECT_EQ(ResolveTextMovePiece(1, RootBlock(), "Kd5", 0), 0);
+  EXPECT_EQ(ResolveTextMovePiece(RootBlock(), 1, "N1f3", 0), PIECE_KNIGHT);
+  EXPECT_EQ(ResolveTextMovePiece(RootBlock(), 1, "Nf3", 0), 0);
+  EXPECT_EQ(ResolveTextMovePiece(RootBlock(), 1, "Kd2", 0), PIECE_KING);
+  EXPECT_EQ(ResolveTextMovePiece(RootBlock(), 1, "Kd5", 0), 0);
 }
 
 struct TokenCase {
@@ -379,7 +379,7 @@ TEST_F(MoveTextTest, EveryLegalMoveReadsBackFromItsText) {
         long_notation = form;
         const std::string text = RenderMoveText(root, *move, 0, game_wtm);
         SCOPED_TRACE(text);
-        EXPECT_EQ(Unchanged([&] { return ParseMoveText(0, root, text.c_str(), game_wtm, 1, 0); }),
+        EXPECT_EQ(Unchanged([&] { return ParseMoveText(root, 0, text.c_str(), game_wtm, SILENT_ILLEGAL, GENERATED_MOVES); }),
                   *move);
       }
       long_notation = 0;
@@ -413,7 +413,10 @@ TEST_F(MoveTextTest, RandomTextsNeverDisturbThePositionOrYieldAnIllegalMove) {
       if (round % 50 == 0) text.assign(random() % 200, static_cast<char>('a' + random() % 8));
       SCOPED_TRACE(text);
       const MoveWord move = Unchanged(
-          [&] { return ParseMoveText(0, root, text.c_str(), game_wtm, round % 2, 0); });
+          [&] {
+            return ParseMoveText(root, 0, text.c_str(), game_wtm, static_cast<MoveTextReport>(round % 2),
+                                 GENERATED_MOVES);
+          });
       const int token =
           Unchanged([&] { return DecodeGameMoveToken(root, text.c_str(), 0, game_wtm); });
       if (move) {

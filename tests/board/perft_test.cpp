@@ -82,7 +82,7 @@ void WalkAndCompare(SmpBlock* block, int ply, int depth, int wtm, int* made) {
   block->ply_list_start[ply + 1] = end;
   for (MoveWord* m = start; m < end; ++m) {
     const BoardState before = block->board_state;
-    ApplyMove(*m, block, ply, wtm);
+    ApplyMove(block, *m, ply, wtm);
     if (!SideInCheck(block, wtm)) {
       ++*made;
       std::uint64_t key = 0, pawn_key = 0;
@@ -101,7 +101,7 @@ void WalkAndCompare(SmpBlock* block, int ply, int depth, int wtm, int* made) {
       ASSERT_EQ(block->board_state.pawn_hash_key, pawn_key) << "move " << std::hex << *m;
       if (depth > 1) WalkAndCompare(block, ply + 1, depth - 1, !wtm, made);
     }
-    RetractMove(*m, block, ply, wtm);
+    RetractMove(block, *m, ply, wtm);
     ASSERT_TRUE(block->board_state == before) << "move " << std::hex << *m;
   }
 }

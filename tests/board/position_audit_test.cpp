@@ -48,10 +48,9 @@ class PositionAuditTest : public ::testing::Test {
 
   // What the diagnosis after the fault lines says for the root block.
   static std::string Diagnosis(const char* move_fields, const char* caller) {
-    std::FILE* file = std::tmpfile();
-    RenderBoardDiagram(file, RootBlock()->board_state);
-    const std::string diagram = text_test::ReadWholeStream(file);
-    std::fclose(file);
+    ::testing::internal::CaptureStdout();
+    RenderBoardDiagram(DiagramTarget::kConsole, RootBlock()->board_state);
+    const std::string diagram = ::testing::internal::GetCapturedStdout();
     return std::string("processor id: cpu-0\ncurrent move:\nmove=  ") + move_fields + "\n" +
            diagram + "called from " + caller + ", ply=0\nnode=0\nactive path:\n";
   }
@@ -73,12 +72,12 @@ TEST_F(PositionAuditTest, SoundPositionsPassSilently) {
     SmpBlock* root = RootBlock();
     int wtm = 1;
     for (const char* text : game) {
-      const MoveWord move = ParseMoveText(0, root, text, wtm, 0, 0);
+      const MoveWord move = ParseMoveText(root, 0, text, wtm, REPORT_ILLEGAL, GENERATED_MOVES);
       if (move == 0) {
         ADD_FAILURE() << text;
         break;
       }
-      ApplyMove(move, root, 0, wtm);
+      ApplyMove(root, move, 0, wtm);
       root->ply_status[0] = root->ply_status[1];
       wtm = !wtm;
       AuditBoardState(root, move, wtm ? "Main(2)" : "Main(1)");

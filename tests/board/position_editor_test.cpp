@@ -68,10 +68,12 @@ class PositionEditorTest : public ::testing::Test {
   }
 
   static std::string Diagram() {
-    std::FILE* file = std::tmpfile();
-    RenderBoardDiagram(file, RootBlock()->board_state);
-    const std::string text = text_test::ReadWholeStream(file);
-    std::fclose(file);
+    std::FILE* const kept_log = log_stream;
+    log_stream = std::tmpfile();
+    RenderBoardDiagram(DiagramTarget::kLog, RootBlock()->board_state);
+    const std::string text = text_test::ReadWholeStream(log_stream);
+    std::fclose(log_stream);
+    log_stream = kept_log;
     return text;
   }
 };

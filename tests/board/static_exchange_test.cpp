@@ -25,7 +25,7 @@ TEST_F(BoardTest, StaticExchangeValues) {
   };
   for (const ExchangeCase& c : cases) {
     SmpBlock* b = Fen(c.fen);
-    EXPECT_EQ(ComputeStaticExchange(c.to, b, c.from, c.wtm), c.expected) << c.fen;
+    EXPECT_EQ(ComputeStaticExchange(b, c.to, c.from, c.wtm), c.expected) << c.fen;
   }
 }
 
@@ -33,7 +33,7 @@ TEST_F(BoardTest, StaticExchangeValuesTheKingAtFirstCapture) {
   SmpBlock* b = Fen("4k3/8/8/8/8/8/8/R3K3 w - -");
   // Place a black king where the rook can take it: only the exchange routine sees it.
   b->board_state.board[A8] = -PIECE_KING;
-  EXPECT_EQ(ComputeStaticExchange(A8, b, A1, 1), 40000);
+  EXPECT_EQ(ComputeStaticExchange(b, A8, A1, 1), 40000);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace tolvex::text_test {
 // A fresh start position with everything shown, as at the console.
 inline void ResetGame() {
   tolvex::testing::PrepareBoardEngine();
-  control_block->display_mask = 0xcff;
+  control_block->display_mask = SHOW_DEFAULT;
   start_fen[0] = 0;
   long_notation = 0;
   xboard_mode = 0;

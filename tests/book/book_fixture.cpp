@@ -48,12 +48,12 @@ std::string LayOutBook(std::vector<FixtureRecord> records, std::int32_t version)
 
 std::uint64_t KeyOfMove(const char* move_text, int wtm) {
   SmpBlock* root = RootBlock();
-  const MoveWord move = ParseMoveText(1, root, move_text, wtm, 1, 0);
+  const MoveWord move = ParseMoveText(root, 1, move_text, wtm, SILENT_ILLEGAL, GENERATED_MOVES);
   EXPECT_NE(move, 0u) << move_text;
   const std::uint64_t before = root->board_state.hash_key;
-  ApplyMove(move, root, 1, wtm);
+  ApplyMove(root, move, 1, wtm);
   const std::uint64_t after = root->board_state.hash_key ^ key_side_to_move[wtm];
-  RetractMove(move, root, 1, wtm);
+  RetractMove(root, move, 1, wtm);
   return (after & 0x0000FFFFFFFFFFFFull) | (before & 0xFFFF000000000000ull);
 }
 

@@ -129,13 +129,13 @@ TEST_F(BookChoiceTest, AMoveThatRepeatsLeavesTheBookAlone) {
   SmpBlock* root = RootBlock();
   MoveWord moves[MAX_MOVES_PER_POSITION];
   MoveWord* end = ListCaptureMoves(root, 1, 1, moves);
-  end = ListQuietMoves(1, root, 1, end);
+  end = ListQuietMoves(root, 1, 1, end);
   int count = 0;
   for (MoveWord* m = moves; m < end; ++m) {
-    ApplyMove(*m, root, 1, 1);
+    ApplyMove(root, *m, 1, 1);
     root->repetition_keys[2 * count] = 0;
     root->repetition_keys[2 * count + 1] = root->board_state.hash_key;
-    RetractMove(*m, root, 1, 1);
+    RetractMove(root, *m, 1, 1);
     ++count;
   }
   root->repetition_count = 2 * count;
@@ -146,11 +146,11 @@ TEST_F(BookChoiceTest, AMoveThatRepeatsLeavesTheBookAlone) {
 TEST_F(BookChoiceTest, TheReplyIsTheMostPlayedAnswer) {
   UseMainBook({{KeyOfMove("e4", 1), 10, BOTH_RESULTS, 0}});
   SmpBlock* root = RootBlock();
-  const MoveWord e4 = ParseMoveText(1, root, "e4", 1, 1, 0);
-  ApplyMove(e4, root, 1, 1);
+  const MoveWord e4 = ParseMoveText(root, 1, "e4", 1, SILENT_ILLEGAL, GENERATED_MOVES);
+  ApplyMove(root, e4, 1, 1);
   root->ply_status[1] = root->ply_status[2];
   const std::uint64_t e5 = KeyOfMove("e5", 0), c5 = KeyOfMove("c5", 0);
-  RetractMove(e4, root, 1, 1);
+  RetractMove(root, e4, 1, 1);
   LoadTestPosition(START_FEN);
   CloseBookStream(book_bin_stream);
   UseMainBook({{KeyOfMove("e4", 1), 10, BOTH_RESULTS, 0}, {e5, 30, BOTH_RESULTS, 0}, {c5, 40, BOTH_RESULTS, 0}});

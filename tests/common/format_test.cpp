@@ -83,7 +83,7 @@ TEST(FormatSignedScore, PawnsMatesAndInfinity) {
 }
 
 TEST(ParseClockText, GroupsSeparatedByColons) {
-  TestControlBlock()->display_mask = 0xcff;
+  TestControlBlock()->display_mask = SHOW_DEFAULT;
   const struct {
     const char* text;
     int value;
@@ -149,7 +149,7 @@ TEST(ShowIntegerTable, NegativeCountPrintsABoard) {
 }
 
 TEST(DebugDisplays, MoveFieldsAndTwoBoards) {
-  TestControlBlock()->display_mask = 0xcff;
+  TestControlBlock()->display_mask = SHOW_DEFAULT;
   testing::internal::CaptureStdout();
   DumpMoveFields(ComposeMove(12, 28, 1, 2, 7));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "move=  piece=1, from=12, to=28, captured=2, promote=7\n");
@@ -186,16 +186,16 @@ TEST(EmitMessage, DisplayMaskAndLogCopyRule) {
     bool logged;
   } cases[] = {
       {0, 50, 3000, SHOW_ALWAYS, false, true},
-      {0xcff, 50, 3000, SHOW_GENERAL, true, false},
-      {0xcff, 50, 6001, SHOW_GENERAL, true, true},
-      {0xcff, 50, 6000, SHOW_GENERAL, true, false},
-      {0xcff, 100, 0, SHOW_GENERAL, true, true},
-      {0xcff, 99, 0, SHOW_GENERAL, true, false},
-      {0xcff, 50, 0, SHOW_NODES, false, false},
-      {0xcff, 100, 0, SHOW_NODES, false, true},
+      {SHOW_DEFAULT, 50, 3000, SHOW_GENERAL, true, false},
+      {SHOW_DEFAULT, 50, 6001, SHOW_GENERAL, true, true},
+      {SHOW_DEFAULT, 50, 6000, SHOW_GENERAL, true, false},
+      {SHOW_DEFAULT, 100, 0, SHOW_GENERAL, true, true},
+      {SHOW_DEFAULT, 99, 0, SHOW_GENERAL, true, false},
+      {SHOW_DEFAULT, 50, 0, SHOW_NODES, false, false},
+      {SHOW_DEFAULT, 100, 0, SHOW_NODES, false, true},
       {0xf40, 50, 0, SHOW_GENERAL, false, false},
       {0xf40, 50, 0, SHOW_ALWAYS, true, true},
-      {0xcff, 50, 0, SHOW_SEARCH_HEAD, true, false},
+      {SHOW_DEFAULT, 50, 0, SHOW_SEARCH_HEAD, true, false},
       {0x400, 50, 0, SHOW_ALWAYS, true, true},
   };
   std::FILE* saved_log = log_stream;

@@ -61,11 +61,11 @@ bool Skipped(const std::string& line) {
 bool PlayAsMove(SmpBlock* root) {
   WordBuffers words;
   BreakLineIntoWords(command_line, " \t;", words.words);
-  const MoveWord move = ParseMoveText(0, root, words.words[0], game_wtm, 0, 0);
+  const MoveWord move = ParseMoveText(root, 0, words.words[0], game_wtm, REPORT_ILLEGAL, GENERATED_MOVES);
   if (move == 0) return false;
   WriteGameRecord(GameRecordIndex(control_block->game_move_number, game_wtm),
                   RenderMoveText(root, move, 0, game_wtm));
-  CommitGameMove(game_wtm, root, move);
+  CommitGameMove(root, game_wtm, move);
   game_has_moves = 1;
   game_wtm = 1 - game_wtm;
   if (game_wtm) ++control_block->game_move_number;

@@ -8,22 +8,6 @@
 namespace tolvex {
 namespace {
 
-std::string Transcript(const std::string& input) {
-  TestDirectory directory;
-  const EngineRun run = RunEngine(directory, input);
-  EXPECT_EQ(run.exit_code, 0) << run.output;
-  return FromFirstPrompt(run.output);
-}
-
-// A game in which the engine answers every typed move at once (one ply deep, so its reply
-// is the first move in its order); its thinking is left out.
-std::string GameTranscript(const std::string& input) {
-  TestDirectory directory;
-  const EngineRun run = RunEngine(directory, QUICK_REPLIES + input);
-  EXPECT_EQ(run.exit_code, 0) << run.output;
-  return GameFromFirstPrompt(run);
-}
-
 TEST(PerftCommand, CountsTheStartPositionAndPrintsBothUsageLines) {
   EXPECT_EQ(Transcript("perft 1\nperft 2\nperft 3\nperft 4\nperft\nperft 0\nperft -3\nperft 65\n"),
             "White(1): total moves=20  time=<t>\n"

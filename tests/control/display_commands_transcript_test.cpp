@@ -8,14 +8,6 @@
 namespace tolvex {
 namespace {
 
-std::string Transcript(const std::string& input) {
-  TestDirectory directory;
-  const EngineRun run = RunEngine(directory, input);
-  EXPECT_EQ(run.exit_code, 0);
-  const auto at = run.output.find("White(1): ");
-  return at == std::string::npos ? run.output : run.output.substr(at);
-}
-
 TEST(DisplayTranscript, WordsChangeTheMaskAndStarListsIt) {
   // "n" is "notime" and "m" "movenum"; with the general bit off its own message is hidden.
   EXPECT_EQ(Transcript("display n\ndisplay m\ndisplay nogeneral\ndisplay *\ndisplay general\ndisplay ply1\n"

@@ -381,7 +381,7 @@ TEST_F(DrawRules, TheLookAheadClaimsTheFiftyMovesAndTakesTheMoveBack) {
   SetBoard("6r1/2k5/8/p7/P7/8/8/5b1K w - -");
   root_->ply_status[0].fifty_move_count = 99;
   const std::uint64_t key = root_->board_state.hash_key;
-  const MoveWord move = ParseMoveText(0, root_, "Kh2", game_wtm, 1, 0);
+  const MoveWord move = ParseMoveText(root_, 0, "Kh2", game_wtm, SILENT_ILLEGAL, GENERATED_MOVES);
   ASSERT_NE(move, 0u);
   int score = -1500;
   ClaimResults results;
@@ -405,12 +405,12 @@ TEST_F(DrawRules, TheLookAheadClaimsTheFiftyMovesAndTakesTheMoveBack) {
 // claims, each with its result line.
 TEST_F(DrawRules, TheLookAheadMakesEveryClaimThatApplies) {
   SetBoard("4k3/8/8/3n4/8/3B4/8/4K3 w - -");
-  const MoveWord move = ParseMoveText(0, root_, "Kd2", game_wtm, 1, 0);
+  const MoveWord move = ParseMoveText(root_, 0, "Kd2", game_wtm, SILENT_ILLEGAL, GENERATED_MOVES);
   ASSERT_NE(move, 0u);
   root_->ply_status[65] = root_->ply_status[0];
-  ApplyMove(move, root_, 65, game_wtm);
+  ApplyMove(root_, move, 65, game_wtm);
   const std::uint64_t after = root_->board_state.hash_key;
-  RetractMove(move, root_, 65, game_wtm);
+  RetractMove(root_, move, 65, game_wtm);
   const std::uint64_t keys[] = {OTHER_KEY, after, OTHER_KEY + 1, after, root_->board_state.hash_key};
   for (int i = 0; i < 5; ++i) root_->repetition_keys[i] = keys[i];
   root_->repetition_count = 4;

@@ -43,7 +43,7 @@ TEST(CommitGameMove, RepetitionListStaysInBoundsAndRestartsAfterAPawnMove) {
   const int shuttle[4][3] = {{1, G1, F3}, {0, G8, F6}, {1, F3, G1}, {0, F6, G8}};
   for (int ply = 0; ply < 1000; ++ply) {
     const auto& step = shuttle[ply % 4];
-    CommitGameMove(step[0], root, FindMove(root, step[0], step[1], step[2]));
+    CommitGameMove(root, step[0], FindMove(root, step[0], step[1], step[2]));
     ASSERT_LE(root->repetition_count + MAX_SEARCH_PLY + 2, 256) << ply;
     ASSERT_GE(root->repetition_count, ply < 127 ? ply + 1 : 127) << ply;
     ASSERT_EQ(root->repetition_keys[root->repetition_count], root->board_state.hash_key);
@@ -52,7 +52,7 @@ TEST(CommitGameMove, RepetitionListStaysInBoundsAndRestartsAfterAPawnMove) {
       ASSERT_EQ(root->repetition_keys[root->repetition_count - 4], root->board_state.hash_key) << ply;
     }
   }
-  CommitGameMove(1, root, FindMove(root, 1, E2, E4));
+  CommitGameMove(root, 1, FindMove(root, 1, E2, E4));
   EXPECT_EQ(root->repetition_count, 0);
   EXPECT_EQ(root->repetition_keys[0], root->board_state.hash_key);
   EXPECT_EQ(root->ply_status[0].fifty_move_count, 0);
@@ -61,7 +61,7 @@ TEST(CommitGameMove, RepetitionListStaysInBoundsAndRestartsAfterAPawnMove) {
 TEST(CommitGameMove, CastlingDuringTheGameKeepsNoNegativeStatus) {
   SmpBlock* root = FreshStartPosition();
   const int moves[][3] = {{1, E2, E4}, {0, E7, E5}, {1, G1, F3}, {0, B8, C6}, {1, F1, C4}, {0, G8, F6}, {1, E1, G1}};
-  for (const auto& m : moves) CommitGameMove(m[0], root, FindMove(root, m[0], m[1], m[2]));
+  for (const auto& m : moves) CommitGameMove(root, m[0], FindMove(root, m[0], m[1], m[2]));
   EXPECT_EQ(root->board_state.board[G1], PIECE_KING);
   EXPECT_EQ(root->board_state.board[F1], PIECE_ROOK);
   EXPECT_GE(root->ply_status[0].white_castling, 0);

@@ -68,7 +68,7 @@ GameReferee::GameReferee(const std::string& fen) : block_(std::make_unique<SmpBl
 
 MoveWord GameReferee::Parse(const std::string& text) {
   if (text.empty()) return 0;
-  return ParseMoveText(0, block_.get(), text.c_str(), wtm_, 1, 0);
+  return ParseMoveText(block_.get(), 0, text.c_str(), wtm_, SILENT_ILLEGAL, GENERATED_MOVES);
 }
 
 std::string GameReferee::San(MoveWord move) { return RenderMoveText(block_.get(), move, 0, wtm_); }
@@ -86,12 +86,12 @@ std::string GameReferee::Coordinates(MoveWord move) {
 std::string GameReferee::CheckMarkFault(const std::string& text, MoveWord move) {
   const bool marked_mate = text.find('#') != std::string::npos;
   const bool marked_check = text.find('+') != std::string::npos;
-  ApplyMove(move, block_.get(), 0, wtm_);
+  ApplyMove(block_.get(), move, 0, wtm_);
   wtm_ = !wtm_;
   const bool check = InCheck();
   const bool mate = check && LegalMoveCount(1) == 0;
   wtm_ = !wtm_;
-  RetractMove(move, block_.get(), 0, wtm_);
+  RetractMove(block_.get(), move, 0, wtm_);
   if (mate && !marked_mate) return "the move mates but its text has no \"#\"";
   if (!mate && marked_mate) return "the text marks mate, but the move does not mate";
   if (check && !mate && !marked_check) return "the move checks but its text has no \"+\"";
@@ -101,7 +101,7 @@ std::string GameReferee::CheckMarkFault(const std::string& text, MoveWord move) 
 
 void GameReferee::Play(MoveWord move) {
   moves_.push_back(San(move));
-  ApplyMove(move, block_.get(), 0, wtm_);
+  ApplyMove(block_.get(), move, 0, wtm_);
   PlyStatus& after = block_->ply_status[1];
   // A castled side keeps no rights; the key has dropped them already.
   if (after.white_castling < 0) after.white_castling = 0;
@@ -117,9 +117,9 @@ std::vector<MoveWord> GameReferee::LegalMoves() {
   MoveWord* end = ListAllMoves(block_.get(), 0, wtm_, list);
   std::vector<MoveWord> legal;
   for (MoveWord* move = list; move < end; ++move) {
-    ApplyMove(*move, block_.get(), 0, wtm_);
+    ApplyMove(block_.get(), *move, 0, wtm_);
     if (SideInCheck(block_.get(), wtm_) == 0) legal.push_back(*move);
-    RetractMove(*move, block_.get(), 0, wtm_);
+    RetractMove(block_.get(), *move, 0, wtm_);
   }
   return legal;
 }
@@ -143,9 +143,9 @@ int GameReferee::LegalMoveCount(int ply) {
   MoveWord* end = ListAllMoves(block_.get(), ply, wtm_, list);
   int legal = 0;
   for (MoveWord* move = list; move < end; ++move) {
-    ApplyMove(*move, block_.get(), ply, wtm_);
+    ApplyMove(block_.get(), *move, ply, wtm_);
     legal += SideInCheck(block_.get(), wtm_) == 0;
-    RetractMove(*move, block_.get(), ply, wtm_);
+    RetractMove(block_.get(), *move, ply, wtm_);
   }
   return legal;
 }

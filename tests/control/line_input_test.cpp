@@ -149,7 +149,7 @@ TEST(TakeInputLine, ExitClosesOnlyTheInnermostFile) {
 
 TEST(PushCommandStream, NestsAtMostSixteenDeep) {
   EnsureControlBlock();
-  control_block->display_mask = 0xcff;
+  control_block->display_mask = SHOW_DEFAULT;
   for (int depth = 1; depth <= COMMAND_FILE_DEPTH; ++depth) {
     const FileEnd end = depth == 1 ? FileEnd::kReported : FileEnd::kResumesOpener;
     ASSERT_EQ(PushCommandStream(FileHolding("line " + std::to_string(depth) + "\n"), 0, end), 1) << depth;

@@ -8,13 +8,6 @@
 namespace tolvex {
 namespace {
 
-std::string Transcript(const std::string& input) {
-  TestDirectory directory;
-  const EngineRun run = RunEngine(directory, input);
-  EXPECT_EQ(run.exit_code, 0) << run.output;
-  return FromFirstPrompt(run.output);
-}
-
 constexpr const char* GREETING =
     "\n"
     "tellicsnoalias set 1 Tolvex v21.6 RV (1 cpus)\n"

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "test_directory.h"
 
 namespace tolvex {
@@ -116,6 +118,14 @@ constexpr const char* QUICK_REPLIES_ECHO = "White(1): search depth set to 1.\n";
 // What the game loop says after each move typed at the console, its time masked.
 inline const std::string TIME_USED = "              time used: <t>\n";
 
+// A run of the input in a fresh directory that must end with code 0, from the first prompt on.
+inline std::string Transcript(const std::string& input) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, input);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  return FromFirstPrompt(run.output);
+}
+
 // The engine's move line and its time line.
 inline std::string Reply(const std::string& move_line) { return "\n" + move_line + "\n" + TIME_USED; }
 
@@ -125,6 +135,14 @@ inline std::string GameFromFirstPrompt(const EngineRun& run) {
   const std::string echo = QUICK_REPLIES_ECHO;
   if (text.compare(0, echo.size(), echo) == 0) text.erase(0, echo.size());
   return text;
+}
+
+// The same game typed in a fresh directory, which must end with code 0.
+inline std::string GameTranscript(const std::string& input) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, QUICK_REPLIES + input);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  return GameFromFirstPrompt(run);
 }
 
 inline bool SingleNumaNode() {

@@ -12,7 +12,7 @@ namespace {
 
 std::string Breakdown(const std::string& fen) {
   SmpBlock* block = EvalPosition(fen);
-  control_block->display_mask = 0xcff;
+  control_block->display_mask = SHOW_DEFAULT;
   const ScoreBreakdown parts = ComputeScoreBreakdown(block, game_wtm);
   ::testing::internal::CaptureStdout();
   ShowScoreBreakdown(parts, RenderScoreText);

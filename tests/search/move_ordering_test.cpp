@@ -24,7 +24,7 @@ struct Handed {
 class MoveOrderingTest : public testing::SearchRecordTest {
  protected:
   MoveWord Move(const char* text) {
-    return ParseMoveText(1, RootBlock(), text, game_wtm, 1, 0);
+    return ParseMoveText(RootBlock(), 1, text, game_wtm, SILENT_ILLEGAL, GENERATED_MOVES);
   }
 
   // Every move the phases hand out at ply 1, in order.

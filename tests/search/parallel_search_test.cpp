@@ -61,7 +61,7 @@ class ParallelSearchTest : public testing::SearchRecordTest {
     previous_pv = {};
     control_block->own_move_search = 1;
     CaptureStdout();
-    const int score = DriveIterativeDeepening(game_wtm, 1, 0);
+    const int score = DriveIterativeDeepening(game_wtm, SEARCH_FOR_MOVE, 0);
     Outcome outcome{score, GetCapturedStdout()};
     control_block->own_move_search = 0;
     return outcome;

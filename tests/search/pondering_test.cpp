@@ -39,7 +39,7 @@ class PonderingTest : public testing::SearchRecordTest {
 
   MoveWord Move(const char* text) {
     SmpBlock* root = control_block->block_table[0];
-    return ParseMoveText(0, root, text, game_wtm, 1, 0);
+    return ParseMoveText(root, 0, text, game_wtm, SILENT_ILLEGAL, GENERATED_MOVES);
   }
 };
 

@@ -1,5 +1,7 @@
 #include "tests/search/search_harness.h"
 
+#include <algorithm>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -28,48 +30,11 @@ void EnsureSearchProcess() {
 void EnsureBoardTables() { EnsureSearchProcess(); }
 
 void ResetSearchSettings() {
-  ControlBlock* cb = control_block;
-  cb->time_stop_count = 0;
-  cb->stop_search = 0;
-  cb->search_iteration = 0;
-  cb->root_move_count = 0;
-  cb->easy_move_flag = 0;
-  cb->target_time = 100;
-  cb->hard_time_limit = 0;
-  cb->fixed_move_time = 0;
-  cb->next_status_time = 0;
-  cb->time_check_interval = 1000000;
-  cb->current_nps = 1000000;
-  cb->average_nps = 0;
-  cb->hash_age = 0;
-  cb->own_move_search = 0;
-  cb->ponder_search = 0;
-  cb->puzzle_search = 0;
-  cb->book_search = 0;
-  cb->opponent_is_computer = 0;
-  cb->display_mask = 0xcff;
-  cb->thread_count = 0;
-  cb->smp_min_depth_percent = 40;
-  cb->smp_group_limit = 4;
-  cb->smp_root_split = 1;
-  cb->noise_threshold = 200000;
-  cb->control_moves = 60;
-  cb->control_time = 180000;
-  cb->own_clock = 180000;
-  cb->opponent_clock = 180000;
-  cb->moves_to_control = 60;
-  cb->secondary_control_moves = 30;
-  cb->secondary_control_time = 90000;
-  cb->time_increment = 0;
-  cb->control_mode = 0;
-  cb->operator_time = 0;
-  cb->surplus_threshold = 0;
-  cb->game_move_number = 1;
-  cb->moves_since_book = 0;
-  cb->timebook_percent = 0;
-  cb->timebook_span = 0;
-  cb->last_iteration_score = 0;
-  cb->pv_text[0] = 0;
+  // The split blocks handed to threads stay theirs; everything else starts afresh.
+  SmpBlock* blocks[BLOCK_TABLE_SIZE];
+  std::copy(std::begin(control_block->block_table), std::end(control_block->block_table), blocks);
+  SetControlDefaults();
+  std::copy(std::begin(blocks), std::end(blocks), control_block->block_table);
   ponder_enabled = 1;
   usage_percent = 0;
   tournament_on = 0;
@@ -98,9 +63,6 @@ void ResetSearchSettings() {
   null_depth_max = 16;
   reduce_mindepth = 4;
   reduce_value = 4;
-  cb->split_count = 0;
-  cb->split_abort_count = 0;
-  cb->blocks_in_use_peak = 0;
   split_blocks_handed_out = 0;
   SmpBlock* root = RootBlock();
   for (auto& killers : root->killer_moves) killers = {};

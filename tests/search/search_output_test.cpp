@@ -38,7 +38,7 @@ class CommentaryTest : public testing::SearchRecordTest {
  protected:
   std::string Send(int type, int wtm, int score, std::uint64_t nodes, std::uint64_t hits, const char* text) {
     CaptureStdout();
-    SendKibitzWhisperPost(type, wtm, 8, 100, score, nodes, hits, text);
+    SendKibitzWhisperPost(static_cast<KibitzKind>(type), wtm, 8, 100, score, nodes, hits, text);
     return GetCapturedStdout();
   }
 };
@@ -102,14 +102,14 @@ class VariationLineTest : public testing::SearchRecordTest {
     int side = 1;
     for (std::size_t i = 0; i < moves.size(); ++i) {
       const int ply = static_cast<int>(i) + 1;
-      line.path_moves[ply] = ParseMoveText(ply, root, moves[i], side, 1, 0);
+      line.path_moves[ply] = ParseMoveText(root, ply, moves[i], side, SILENT_ILLEGAL, GENERATED_MOVES);
       EXPECT_NE(line.path_moves[ply], 0u) << moves[i];
-      ApplyMove(line.path_moves[ply], root, ply, side);
+      ApplyMove(root, line.path_moves[ply], ply, side);
       side = !side;
     }
     for (int ply = static_cast<int>(moves.size()); ply >= 1; --ply) {
       side = !side;
-      RetractMove(line.path_moves[ply], root, ply, side);
+      RetractMove(root, line.path_moves[ply], ply, side);
     }
     line.pathl = static_cast<std::uint8_t>(moves.size());
     return line;
@@ -117,7 +117,7 @@ class VariationLineTest : public testing::SearchRecordTest {
 
   std::string Show(int type, PvLine& line, int score = 35) {
     CaptureStdout();
-    ShowVariationLine(RootBlock(), type, 1, 1234, score, line);
+    ShowVariationLine(RootBlock(), static_cast<KibitzKind>(type), 1, 1234, score, line);
     return GetCapturedStdout();
   }
 };
@@ -152,26 +152,26 @@ TEST_F(VariationLineTest, NewBestLineWaitsForTheNoiseThresholdButKeepsItsText) {
 TEST_F(VariationLineTest, LineEndingInATableHitIsExtendedWithoutCycles) {
   SmpBlock* root = RootBlock();
   PvLine line = Line({"e4"});
-  line.path_end_kind = 1;
+  line.path_end_kind = PATH_END_HASH_HIT;
   // Table moves after 1. e4: Nf6 Nf3 Ng8 Ng1, and then Nf6 again, which closes a cycle.
   const std::vector<const char*> table_moves = {"Nf6", "Nf3", "Ng8", "Ng1", "Nf6"};
   std::vector<MoveWord> made;
-  ApplyMove(line.path_moves[1], root, 1, 1);
+  ApplyMove(root, line.path_moves[1], 1, 1);
   int side = 0;
   for (std::size_t i = 0; i < table_moves.size(); ++i) {
     const int ply = static_cast<int>(i) + 2;
-    const MoveWord move = ParseMoveText(ply, root, table_moves[i], side, 1, 0);
+    const MoveWord move = ParseMoveText(root, ply, table_moves[i], side, SILENT_ILLEGAL, GENERATED_MOVES);
     root->pv_lines[ply].path_moves[ply] = move;
     SeedHashWithPvMove(root, ply, side);
-    ApplyMove(move, root, ply, side);
+    ApplyMove(root, move, ply, side);
     made.push_back(move);
     side = !side;
   }
   for (int i = static_cast<int>(made.size()) - 1; i >= 0; --i) {
     side = !side;
-    RetractMove(made[i], root, i + 2, side);
+    RetractMove(root, made[i], i + 2, side);
   }
-  RetractMove(line.path_moves[1], root, 1, 1);
+  RetractMove(root, line.path_moves[1], 1, 1);
 
   Show(5, line);
   EXPECT_STREQ(control_block->pv_text, " 1. e4 Nf6 2. Nf3 Ng8 3. Ng1 <HT>");

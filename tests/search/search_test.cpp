@@ -39,7 +39,7 @@ class SearchTest : public testing::SearchRecordTest {
     depth_limit = depth;
     control_block->own_move_search = 1;
     CaptureStdout();
-    const int score = DriveIterativeDeepening(game_wtm, 1, 0);
+    const int score = DriveIterativeDeepening(game_wtm, SEARCH_FOR_MOVE, 0);
     Outcome outcome{score, GetCapturedStdout(), RootBlock()->node_count, ""};
     control_block->own_move_search = 0;
     const PvLine& line = RootBlock()->pv_lines[0];
@@ -145,7 +145,7 @@ TEST_F(SearchTest, FixedTimePerMoveIsKept) {
   control_block->own_move_search = 1;
   CaptureStdout();
   const auto start = std::chrono::steady_clock::now();
-  DriveIterativeDeepening(game_wtm, 1, 0);
+  DriveIterativeDeepening(game_wtm, SEARCH_FOR_MOVE, 0);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   GetCapturedStdout();
   control_block->own_move_search = 0;
@@ -172,7 +172,7 @@ class WindowTest : public SearchTest {
     depth_limit = depth;
     control_block->own_move_search = 1;
     CaptureStdout();
-    DriveIterativeDeepening(game_wtm, 1, 0);
+    DriveIterativeDeepening(game_wtm, SEARCH_FOR_MOVE, 0);
     control_block->own_move_search = 0;
     return testing::MaskSearchTimes(GetCapturedStdout());
   }
@@ -231,13 +231,13 @@ TEST_F(SearchTest, NoMovesToControlStillSearchesAndStops) {
 TEST_F(SearchTest, RootMoveFilterSearchesOnlyThatMoveOrAllButIt) {
   const char* fen = "4k3/8/8/3r4/8/8/3R4/4K3 w - -";
   testing::LoadTestPosition(fen);
-  const MoveWord capture = ParseMoveText(1, RootBlock(), "Rxd5", 1, 1, 0);
+  const MoveWord capture = ParseMoveText(RootBlock(), 1, "Rxd5", 1, SILENT_ILLEGAL, GENERATED_MOVES);
   ASSERT_NE(capture, 0u);
   root_move_filter = -static_cast<std::int32_t>(capture);
   Outcome without = Search(fen, 4);
   EXPECT_NE(without.best, "Rxd5");
   EXPECT_EQ(root_move_filter, 0);  // the filter lasts one search
-  const MoveWord quiet = ParseMoveText(1, RootBlock(), "Kf1", 1, 1, 0);
+  const MoveWord quiet = ParseMoveText(RootBlock(), 1, "Kf1", 1, SILENT_ILLEGAL, GENERATED_MOVES);
   root_move_filter = static_cast<std::int32_t>(quiet);
   Outcome only = Search(fen, 4);
   EXPECT_EQ(only.best, "Kf1");

@@ -54,7 +54,7 @@ class SplitBlocksTest : public testing::SearchRecordTest {
 TEST_F(SplitBlocksTest, ClaimCopiesTheNodeUpToTheSplitPly) {
   blocks[0]->node_count = 500;
   blocks[0]->current_move[5] = 0;
-  SmpBlock* helper = ClaimSplitBlock(0, parent.get());
+  SmpBlock* helper = ClaimSplitBlock(parent.get(), 0);
   ASSERT_EQ(helper, blocks[0].get());
   EXPECT_EQ(helper->in_use, 1);
   EXPECT_EQ(helper->node_count, 0u);
@@ -67,7 +67,7 @@ TEST_F(SplitBlocksTest, ClaimCopiesTheNodeUpToTheSplitPly) {
   EXPECT_EQ(helper->split_beta, 30);
   EXPECT_EQ(helper->split_ply, 3);
   EXPECT_EQ(helper->ply_list_start[4], helper->move_store);
-  EXPECT_EQ(ClaimSplitBlock(0, parent.get()), blocks[1].get());
+  EXPECT_EQ(ClaimSplitBlock(parent.get(), 0), blocks[1].get());
   EXPECT_EQ(control_block->blocks_in_use_peak, 1);
 }
 
@@ -75,11 +75,11 @@ TEST_F(SplitBlocksTest, AThreadWithoutFreeBlocksBorrowsAndWarnsAtMostFiveTimes) 
   blocks[0]->in_use = 1;
   blocks[1]->in_use = 1;
   CaptureStdout();
-  EXPECT_EQ(ClaimSplitBlock(0, parent.get()), blocks[2].get());
+  EXPECT_EQ(ClaimSplitBlock(parent.get(), 0), blocks[2].get());
   EXPECT_EQ(GetCapturedStdout(), "WARNING.  optimal SMP block cannot be allocated, thread 0\n");
   blocks[3]->in_use = 1;
   CaptureStdout();
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(ClaimSplitBlock(0, parent.get()), nullptr);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(ClaimSplitBlock(parent.get(), 0), nullptr);
   const std::string printed = GetCapturedStdout();
   EXPECT_EQ(printed.find("WARNING"), 0u);
   std::size_t warnings = 0;
@@ -88,7 +88,7 @@ TEST_F(SplitBlocksTest, AThreadWithoutFreeBlocksBorrowsAndWarnsAtMostFiveTimes) 
 }
 
 TEST_F(SplitBlocksTest, FoldTakesTheLineOnlyOfAnUnstoppedBetterHelper) {
-  SmpBlock* helper = ClaimSplitBlock(0, parent.get());
+  SmpBlock* helper = ClaimSplitBlock(parent.get(), 0);
   helper->node_count = 40;
   helper->check_ext_count = 2;
   helper->pv_lines[3].path_moves[3] = 555;
@@ -101,7 +101,7 @@ TEST_F(SplitBlocksTest, FoldTakesTheLineOnlyOfAnUnstoppedBetterHelper) {
   EXPECT_EQ(parent->check_ext_count, 2u);
   EXPECT_EQ(helper->in_use, 0);
 
-  helper = ClaimSplitBlock(0, parent.get());
+  helper = ClaimSplitBlock(parent.get(), 0);
   helper->node_count = 10;
   helper->pv_lines[3].path_moves[3] = 555;
   helper->killer_moves[7].first = 9;

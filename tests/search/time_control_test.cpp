@@ -15,7 +15,7 @@ using ::testing::internal::GetCapturedStdout;
 
 class TimeControlTest : public testing::SearchRecordTest {
  protected:
-  std::string Budget(int search_type = 1) {
+  std::string Budget(SearchType search_type = SEARCH_FOR_MOVE) {
     CaptureStdout();
     BudgetMoveTime(search_type);
     return GetCapturedStdout();
@@ -100,7 +100,7 @@ TEST_F(TimeControlTest, ShortSearchForAPonderMoveUsesATenthAndPrintsNothing) {
   cb()->control_mode = 1;
   cb()->own_clock = 35000;
   cb()->opponent_clock = 35000;
-  EXPECT_EQ(Budget(2), "");
+  EXPECT_EQ(Budget(SEARCH_FOR_PONDER_MOVE), "");
   EXPECT_EQ(cb()->target_time, 1206 / 10);
   EXPECT_EQ(cb()->hard_time_limit, 3 * (1206 / 10));
 }

@@ -29,13 +29,13 @@ class TranspositionTableTest : public testing::SearchRecordTest {
 
   void StoreLower(int ply, int score, int depth, MoveWord move) {
     block->current_move[ply] = move;
-    RecordTranspositionEntry(ply, BOUND_LOWER, score, block, depth, 1, 0);
+    RecordTranspositionEntry(block, ply, BOUND_LOWER, score, depth, 1, 0);
   }
 
   void StoreExact(int ply, int score, int depth, MoveWord move) {
     block->pv_lines[ply].path_moves[ply] = move;
     block->pv_lines[ply].pathl = static_cast<std::uint8_t>(ply);
-    RecordTranspositionEntry(ply, BOUND_EXACT, score, block, depth, 1, 0);
+    RecordTranspositionEntry(block, ply, BOUND_EXACT, score, depth, 1, 0);
   }
 
   struct Probe {
@@ -46,7 +46,7 @@ class TranspositionTableTest : public testing::SearchRecordTest {
   };
   Probe ProbeAt(int ply, int depth, int alpha, int beta, int wtm = 1) {
     int threat = 0;
-    const int verdict = ProbeTranspositionTable(wtm, block, ply, depth, alpha, beta, threat);
+    const int verdict = ProbeTranspositionTable(block, wtm, ply, depth, alpha, beta, threat);
     return {verdict, alpha, block->hash_table_move[ply], threat};
   }
 
@@ -63,7 +63,7 @@ TEST_F(TranspositionTableTest, BoundsCutOnlyWithEnoughDepthAndTheRightSideOfTheW
   EXPECT_EQ(ProbeAt(3, 12, 0, 90).verdict, PROBE_MISS);
   EXPECT_EQ(ProbeAt(3, 12, 0, 90).move, kMoveA);
 
-  RecordTranspositionEntry(3, BOUND_UPPER, -50, block, 8, 1, 1);
+  RecordTranspositionEntry(block, 3, BOUND_UPPER, -50, 8, 1, 1);
   const Probe upper = ProbeAt(3, 8, -40, 100);
   EXPECT_EQ(upper.verdict, PROBE_FAIL_LOW);
   EXPECT_EQ(upper.move, 0u);  // an upper bound keeps no move
@@ -164,7 +164,7 @@ TEST_F(TranspositionTableTest, TablebaseDraftSatisfiesEveryDepth) {
 }
 
 TEST_F(TranspositionTableTest, UpperBoundCoveringTheNullSearchSkipsTheNullMove) {
-  RecordTranspositionEntry(3, BOUND_UPPER, 10, block, 12, 1, 0);
+  RecordTranspositionEntry(block, 3, BOUND_UPPER, 10, 12, 1, 0);
   // Depth 24 with few pieces: the null move would search 24 - 12 = 12.
   EXPECT_EQ(ProbeAt(3, 24, -100, 50).verdict, PROBE_SKIP_NULL);
   EXPECT_EQ(ProbeAt(3, 24, -100, 5).verdict, PROBE_MISS);  // not below beta
@@ -279,13 +279,13 @@ TEST_F(HashSizingTest, PawnTableSizes) {
 TEST_F(HashSizingTest, ResizedTableStartsEmpty) {
   RootBlock()->board_state.hash_key = 77;
   RootBlock()->current_move[2] = kMoveA;
-  RecordTranspositionEntry(2, BOUND_LOWER, 10, RootBlock(), 8, 1, 0);
+  RecordTranspositionEntry(RootBlock(), 2, BOUND_LOWER, 10, 8, 1, 0);
   CaptureStdout();
   ResizeHashTable(1 << 20);
   GetCapturedStdout();
   int alpha = -100;
   int threat = 0;
-  EXPECT_EQ(ProbeTranspositionTable(1, RootBlock(), 2, 0, alpha, 100, threat), PROBE_MISS);
+  EXPECT_EQ(ProbeTranspositionTable(RootBlock(), 1, 2, 0, alpha, 100, threat), PROBE_MISS);
   EXPECT_EQ(RootBlock()->hash_table_move[2], 0u);
 }
 

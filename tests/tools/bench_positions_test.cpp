@@ -19,7 +19,7 @@ class BenchPositionsTest : public testing::SearchRecordTest {};
 
 TEST_F(BenchPositionsTest, SixDotsThreeTotalsAndTheSettingsComeBack) {
   control_block->fixed_move_time = 500;
-  control_block->display_mask = 0xcff;
+  control_block->display_mask = SHOW_DEFAULT;
   depth_limit = 7;
   test_exit_count = 3;
   CaptureStdout();
@@ -35,7 +35,7 @@ TEST_F(BenchPositionsTest, SixDotsThreeTotalsAndTheSettingsComeBack) {
   ASSERT_TRUE(std::regex_match(output, match, expected)) << output;
   EXPECT_GT(std::stoull(match[1].str()), 100000u);
   EXPECT_EQ(control_block->fixed_move_time, 500);
-  EXPECT_EQ(control_block->display_mask, 0xcff);
+  EXPECT_EQ(control_block->display_mask, SHOW_DEFAULT);
   EXPECT_EQ(depth_limit, 7);
   EXPECT_EQ(test_exit_count, 99);
   EXPECT_EQ(command_source, stdin);
