@@ -6,7 +6,8 @@ namespace {
 
 constexpr char PIECE_LETTERS[] = " PNK BRQ";
 
-// 0 for an empty square or a code that names no piece.
+}  // namespace
+
 char PieceLetter(int code) {
   const int kind = code < 0 ? -code : code;
   if (kind == PIECE_NONE || kind >= static_cast<int>(sizeof(PIECE_LETTERS)) - 1 || PIECE_LETTERS[kind] == ' ')
@@ -14,6 +15,8 @@ char PieceLetter(int code) {
   const char letter = PIECE_LETTERS[kind];
   return code < 0 ? static_cast<char>(letter - 'A' + 'a') : letter;
 }
+
+namespace {
 
 char* WritePlacement(const BoardState& position, char* out) {
   for (int rank = 7; rank >= 0; --rank) {

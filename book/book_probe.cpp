@@ -18,9 +18,9 @@
 #include "common/print.h"
 #include "common/search_hooks.h"
 #include "eval/evaluate.h"
-#include "platform/clock.h"
 #include "search/iterative_deepening.h"
 #include "search/root_search.h"
+#include "search/search_clock.h"
 #include "search/search_output.h"
 
 namespace tolvex {
@@ -358,7 +358,7 @@ void ChooseFirst(SmpBlock* block, int considered_index) {
 
 int RandomIndex(int considered) {
   std::int32_t x = static_cast<std::int32_t>(DrawRandomWord());
-  const int extra = static_cast<int>((ReadTickMilliseconds() / 1000) % RANDOM_DRAW_SPREAD);
+  const int extra = static_cast<int>((ReadSearchCentiseconds() / 100) % RANDOM_DRAW_SPREAD);
   for (int i = 0; i < extra; ++i) x = static_cast<std::int32_t>(DrawRandomWord());
   const bool books_weighted = candidates[0].books_count != 0;
   auto weight = [books_weighted](const BookCandidate& c) {
@@ -511,8 +511,7 @@ MoveWord FindMostPlayedBookMove(SmpBlock* block, int side) {
   if (probe == ClusterProbe::kCorrupt) DisableCorruptBook(book_bin_stream);
   if (probe != ClusterProbe::kFound || cluster.count == 0) return 0;
   MoveWord* const first = block->move_store + MAX_MOVES_PER_POSITION * REPLY_PLY;
-  MoveWord* last = ListCaptureMoves(block, REPLY_PLY, side, first);
-  last = ListQuietMoves(block, REPLY_PLY, side, last);
+  MoveWord* const last = ListAllMoves(block, REPLY_PLY, side, first);
   MoveWord best = 0;
   int best_count = -1;
   for (MoveWord* move = first; move < last; ++move) {

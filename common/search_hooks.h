@@ -1,6 +1,8 @@
 // Calls from the search and the tools up into the program frame, which defines them.
 #pragma once
 
+#include "common/types.h"
+
 namespace tolvex {
 
 struct SmpBlock;
@@ -22,5 +24,11 @@ int TestCandidateDraw(const SmpBlock* block);
 // Runs one line through the command interpreter (test suites run their set-up lines so);
 // returns the interpreter's result.
 int RunCommandLine(SmpBlock* root, const char* line);
+
+// Plays move for side wtm into the game position of block (annotation replays games so).
+void CommitGameMove(SmpBlock* block, int wtm, MoveWord move);
+
+// Writes text as the game history record of side wtm's move at move_number.
+void RecordGameMove(int move_number, int wtm, const char* text);
 
 }  // namespace tolvex

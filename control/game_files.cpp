@@ -13,6 +13,7 @@
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/print.h"
+#include "common/search_hooks.h"
 #include "control/saved_game_settings.h"
 #include "platform/file_identity.h"
 #include "search/transposition_table.h"
@@ -71,6 +72,10 @@ bool WriteGameRecord(long index, const char* text) {
   std::fprintf(game_history_stream, "%9.9s\n", text);
   std::fflush(game_history_stream);
   return true;
+}
+
+void RecordGameMove(int move_number, int wtm, const char* text) {
+  WriteGameRecord(GameRecordIndex(move_number, wtm), text);
 }
 
 bool ReadGameRecord(long index, char* word, int size) {

@@ -291,8 +291,9 @@ void PlaySearchedMove(SmpBlock* root, Turn& turn) {
   AuditBoardState(root, has_move ? previous_pv.path_moves[1] : 0, "Main(2)");
   if (kibitz_level) {
     if (control->best_move_depth) {
-      SendKibitzWhisperPost(KIBITZ_MOVE_STATS, !game_wtm, control->best_move_depth, control->display_time - control->search_start_time,
-                            turn.score, root->node_count, root->tb_hit_count, control->pv_text);
+      SendKibitzWhisperPost(KIBITZ_MOVE_STATS, !game_wtm, control->best_move_depth,
+                            control->display_time - control->search_start_time, turn.score, root->node_count,
+                            root->tb_hit_count, control->pv_text);
     } else {
       SendKibitzWhisperPost(KIBITZ_TEXT, !game_wtm, 0, 0, 0, 0, 0, control->pv_text);
     }

@@ -1,11 +1,11 @@
-// The game loop and the one routine that plays a move into the game.
+// The game loop; the routine that plays a move into the game is declared with the frame hooks.
 #pragma once
 
+#include "common/search_hooks.h"
 #include "common/smp_block.h"
 
 namespace tolvex {
 
 void RunGameLoop();
-void CommitGameMove(SmpBlock* block, int wtm, MoveWord move);
 
 }  // namespace tolvex

@@ -34,7 +34,15 @@ bool KingAttacked(const SmpBlock* block, int white) {
   return king >= 0 && TestSquareUnderAttack(block, king, !white) != 0;
 }
 
-// A repetition of the game or of the search path, or the fifty-move rule.
+// A null move between the position at ply and the one two plies later (only the search
+// passes, with current_move 0; plies below 1 are game moves). A position from before a pass
+// never really repeats: the side that passed would have to pass in the game too.
+bool NullMoveWithin(const SmpBlock* block, int ply) {
+  return (ply >= 1 && block->current_move[ply] == 0) || (ply >= 0 && block->current_move[ply + 1] == 0);
+}
+
+// A repetition of the game or of the search path, or the fifty-move rule. The scan of the
+// path stops at a null move.
 bool NodeIsDraw(SmpBlock* block, int ply) {
   const int index = block->repetition_count + ply - 1;
   const int fifty = block->ply_status[ply].fifty_move_count;
@@ -42,14 +50,17 @@ bool NodeIsDraw(SmpBlock* block, int ply) {
   if (index < 0 || index >= 256) return false;
   const std::uint64_t key = block->board_state.hash_key;
   block->repetition_keys[index] = key;
+  // Index i holds the position of ply i - repetition_count + 1; the moves from it to the
+  // next entry of the same side are those of that ply and the one after.
+  auto crosses_null = [&](int i) { return NullMoveWithin(block, i - block->repetition_count + 1); };
   if (ply > 3) {
-    for (int i = index - 2; i >= 0 && i >= index - fifty; i -= 2) {
+    for (int i = index - 2; i >= 0 && i >= index - fifty && !crosses_null(i); i -= 2) {
       if (block->repetition_keys[i] == key) return true;
     }
     return false;
   }
   int occurrences = 0;
-  for (int i = index - 2; i >= 0; i -= 2) {
+  for (int i = index - 2; i >= 0 && !crosses_null(i); i -= 2) {
     if (block->repetition_keys[i] == key) ++occurrences;
   }
   return occurrences >= 2;

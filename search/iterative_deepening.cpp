@@ -490,7 +490,8 @@ int DriveIterativeDeepening(int wtm, SearchType search_type, int skip_root_list)
     if ((cb->noise_passed || correct >= test_exit_count || v > MATE_THRESHOLD ||
          block->pv_lines[0].path_end_kind == PATH_END_TABLEBASE_HIT) &&
         v != MATED_AT_ROOT_SCORE) {
-      ShowVariationLine(block, KIBITZ_ITERATION_LINE, wtm, cb->display_time - cb->search_start_time, v, block->pv_lines[0]);
+      ShowVariationLine(block, KIBITZ_ITERATION_LINE, wtm, cb->display_time - cb->search_start_time, v,
+                        block->pv_lines[0]);
     }
     cb->root_window_low = cb->root_best_score = v - ASPIRATION_WINDOW;
     cb->root_window_high = v + ASPIRATION_WINDOW;

@@ -310,7 +310,8 @@ void AdoptNewRootBest(SmpBlock* block, int value, int beta) {
   PvLine& line = block->pv_lines[1];
   if (value < beta) {
     if (move != 0) RetractMove(block, move, 1, cb->root_side);
-    ShowVariationLine(block, KIBITZ_NEW_BEST_LINE, cb->root_side, cb->display_time - cb->search_start_time, value, line);
+    ShowVariationLine(block, KIBITZ_NEW_BEST_LINE, cb->root_side, cb->display_time - cb->search_start_time, value,
+                      line);
     if (move != 0) ApplyMove(block, move, 1, cb->root_side);
   } else if (move != line.path_moves[1]) {
     line.path_moves[1] = move;

@@ -6,7 +6,7 @@
 namespace tolvex {
 
 // A search for the move to play, or the short search for a move to ponder on.
-enum SearchType : int { SEARCH_FOR_MOVE = 1, SEARCH_FOR_PONDER_MOVE = 2 };
+enum SearchType : int { SEARCH_FOR_MOVE = 1, SEARCH_FOR_PONDER_MOVE = 2, SEARCH_FOR_ANNOTATION = 4 };
 
 // Sets target_time and hard_time_limit for the coming search and prints the time line.
 void BudgetMoveTime(SearchType search_type);

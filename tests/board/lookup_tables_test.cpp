@@ -18,7 +18,10 @@ TEST(BitPrimitives, EmptySetsAndEdges) {
     Bitboard set;
     int lowest, highest, count;
   };
-  const Case cases[] = {{1, 0, 0, 1}, {SquareSet(63), 63, 63, 1}, {SquareSet(5) | SquareSet(40), 5, 40, 2}, {~Bitboard{0}, 0, 63, 64},
+  const Case cases[] = {{1, 0, 0, 1},
+                        {SquareSet(63), 63, 63, 1},
+                        {SquareSet(5) | SquareSet(40), 5, 40, 2},
+                        {~Bitboard{0}, 0, 63, 64},
                         {SquareSet(16) | SquareSet(31), 16, 31, 2}};
   for (const Case& c : cases) {
     EXPECT_EQ(FindLowestSquare(c.set), c.lowest);
@@ -89,9 +92,11 @@ TEST(AttackTables, PawnKnightKingReach) {
 
 TEST(PawnRaceMasks, SquareOfThePawn) {
   PrepareBoardEngine();
-  EXPECT_EQ(white_pawn_square[E7], SquareSet(D7) | SquareSet(E7) | SquareSet(F7) | SquareSet(D8) | SquareSet(E8) | SquareSet(F8));
+  EXPECT_EQ(white_pawn_square[E7],
+            SquareSet(D7) | SquareSet(E7) | SquareSet(F7) | SquareSet(D8) | SquareSet(E8) | SquareSet(F8));
   EXPECT_EQ(white_pawn_square[E2], ~Bitboard{0} << 16);  // counts from e3
-  EXPECT_EQ(black_pawn_square[E2], SquareSet(D2) | SquareSet(E2) | SquareSet(F2) | SquareSet(D1) | SquareSet(E1) | SquareSet(F1));
+  EXPECT_EQ(black_pawn_square[E2],
+            SquareSet(D2) | SquareSet(E2) | SquareSet(F2) | SquareSet(D1) | SquareSet(E1) | SquareSet(F1));
   EXPECT_EQ(white_pawn_square[E1], 0u);
   EXPECT_NE(white_pawn_square_tempo[E7], white_pawn_square[E7]);
 }

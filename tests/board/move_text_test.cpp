@@ -226,10 +226,12 @@ TEST_F(MoveTextTest, ALongTextIsNoMoveAndIsPrintedWhole) {
   LoadFen(START);
   const std::string text = "Nf3" + std::string(500, 'x');
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(Unchanged([&] { return ParseMoveText(RootBlock(), 0, text.c_str(), 1, REPORT_ILLEGAL, GENERATED_MOVES); }), 0u);
+  EXPECT_EQ(Unchanged([&] { return ParseMoveText(RootBlock(), 0, text.c_str(), 1, REPORT_ILLEGAL, GENERATED_MOVES); }),
+            0u);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Illegal move: " + text + "\n");
   const std::string coordinates = "e2e4" + std::string(500, ' ');
-  EXPECT_EQ(Coordinates(ParseMoveText(RootBlock(), 0, coordinates.c_str(), 1, SILENT_ILLEGAL, GENERATED_MOVES)), "none");
+  EXPECT_EQ(Coordinates(ParseMoveText(RootBlock(), 0, coordinates.c_str(), 1, SILENT_ILLEGAL, GENERATED_MOVES)),
+            "none");
 }
 
 TEST_F(MoveTextTest, ReadsFromThePreparedReplyListWithoutTestsOfItsOwn) {
@@ -379,8 +381,9 @@ TEST_F(MoveTextTest, EveryLegalMoveReadsBackFromItsText) {
         long_notation = form;
         const std::string text = RenderMoveText(root, *move, 0, game_wtm);
         SCOPED_TRACE(text);
-        EXPECT_EQ(Unchanged([&] { return ParseMoveText(root, 0, text.c_str(), game_wtm, SILENT_ILLEGAL, GENERATED_MOVES); }),
-                  *move);
+        EXPECT_EQ(
+            Unchanged([&] { return ParseMoveText(root, 0, text.c_str(), game_wtm, SILENT_ILLEGAL, GENERATED_MOVES); }),
+            *move);
       }
       long_notation = 0;
     }

@@ -57,6 +57,59 @@ std::uint64_t KeyOfMove(const char* move_text, int wtm) {
   return (after & 0x0000FFFFFFFFFFFFull) | (before & 0xFFFF000000000000ull);
 }
 
+std::vector<std::uint64_t> LineKeys(const std::string& fen, const std::vector<std::string>& moves) {
+  LoadTestPosition(fen);
+  SmpBlock* root = RootBlock();
+  int wtm = fen.find(" b ") == std::string::npos;
+  std::vector<std::uint64_t> keys;
+  for (const std::string& text : moves) {
+    keys.push_back(KeyOfMove(text.c_str(), wtm));
+    const MoveWord move = ParseMoveText(root, 1, text.c_str(), wtm, SILENT_ILLEGAL, GENERATED_MOVES);
+    ApplyMove(root, move, 1, wtm);
+    root->ply_status[1] = root->ply_status[2];
+    wtm = !wtm;
+  }
+  LoadTestPosition(START_FEN);
+  return keys;
+}
+
+namespace {
+
+std::uint32_t Get32(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+}  // namespace
+
+std::vector<ReadCluster> ClustersOf(const std::string& bytes) {
+  std::vector<ReadCluster> clusters;
+  if (bytes.size() < 131072 + 4) return clusters;
+  for (std::size_t slot = 0; slot < 32768; ++slot) {
+    const auto offset = static_cast<std::int32_t>(Get32(bytes, 4 * slot));
+    if (offset <= 0) continue;
+    ReadCluster cluster{offset, {}};
+    const std::uint32_t count = Get32(bytes, static_cast<std::size_t>(offset));
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::size_t at = static_cast<std::size_t>(offset) + 4 + 16 * i;
+      const std::uint64_t key = Get32(bytes, at) | static_cast<std::uint64_t>(Get32(bytes, at + 4)) << 32;
+      const std::uint32_t status = Get32(bytes, at + 8);
+      cluster.records.push_back({key, static_cast<int>(status & 0xFFFFFF), static_cast<int>(status >> 24),
+                                 std::bit_cast<float>(Get32(bytes, at + 12))});
+    }
+    clusters.push_back(cluster);
+  }
+  return clusters;
+}
+
+FixtureRecord RecordOf(const std::string& bytes, std::uint64_t key) {
+  for (const ReadCluster& cluster : ClustersOf(bytes))
+    for (const FixtureRecord& record : cluster.records)
+      if (record.key == key) return record;
+  return {key, -1, 0, 0};
+}
+
 void BookTest::SetUp() {
   SearchRecordTest::SetUp();
   LoadTestPosition(START_FEN);

@@ -27,6 +27,17 @@ std::string LayOutBook(std::vector<FixtureRecord> records, std::int32_t version 
 
 // The book key of the move (text) by the side to move from the root block's position.
 std::uint64_t KeyOfMove(const char* move_text, int wtm);
+// The keys of a line of moves played from the position (white to move unless it says "b").
+std::vector<std::uint64_t> LineKeys(const std::string& fen, const std::vector<std::string>& moves);
+
+struct ReadCluster {
+  std::int32_t offset;
+  std::vector<FixtureRecord> records;
+};
+// Every cluster of a book file's bytes, read without the engine's reader.
+std::vector<ReadCluster> ClustersOf(const std::string& bytes);
+// The record of key in a book's bytes; play_count -1 when it is missing.
+FixtureRecord RecordOf(const std::string& bytes, std::uint64_t key);
 
 inline const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 constexpr int BOTH_RESULTS = 0xA0;  // won by white and by black

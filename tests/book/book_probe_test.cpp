@@ -128,8 +128,7 @@ TEST_F(BookChoiceTest, AMoveThatRepeatsLeavesTheBookAlone) {
   UseMainBook(ThreeOpenings());
   SmpBlock* root = RootBlock();
   MoveWord moves[MAX_MOVES_PER_POSITION];
-  MoveWord* end = ListCaptureMoves(root, 1, 1, moves);
-  end = ListQuietMoves(root, 1, 1, end);
+  MoveWord* const end = ListAllMoves(root, 1, 1, moves);
   int count = 0;
   for (MoveWord* m = moves; m < end; ++m) {
     ApplyMove(root, *m, 1, 1);

@@ -115,13 +115,15 @@ void ExpectSoundGame(SmpBlock* root, const std::string& line) {
   ASSERT_TRUE(status.white_castling >= 0 && status.white_castling <= 3) << line;
   ASSERT_TRUE(status.black_castling >= 0 && status.black_castling <= 3) << line;
   const bool white_rights_backed =
-      status.white_castling == 0 || (position.board[E1] == PIECE_KING &&
-                                     ((status.white_castling & CASTLE_KING_SIDE) == 0 || position.board[H1] == PIECE_ROOK) &&
-                                     ((status.white_castling & CASTLE_QUEEN_SIDE) == 0 || position.board[A1] == PIECE_ROOK));
-  const bool black_rights_backed = status.black_castling == 0 ||
-                                   (position.board[E8] == -PIECE_KING &&
-                                    ((status.black_castling & CASTLE_KING_SIDE) == 0 || position.board[H8] == -PIECE_ROOK) &&
-                                    ((status.black_castling & CASTLE_QUEEN_SIDE) == 0 || position.board[A8] == -PIECE_ROOK));
+      status.white_castling == 0 ||
+      (position.board[E1] == PIECE_KING &&
+       ((status.white_castling & CASTLE_KING_SIDE) == 0 || position.board[H1] == PIECE_ROOK) &&
+       ((status.white_castling & CASTLE_QUEEN_SIDE) == 0 || position.board[A1] == PIECE_ROOK));
+  const bool black_rights_backed =
+      status.black_castling == 0 ||
+      (position.board[E8] == -PIECE_KING &&
+       ((status.black_castling & CASTLE_KING_SIDE) == 0 || position.board[H8] == -PIECE_ROOK) &&
+       ((status.black_castling & CASTLE_QUEEN_SIDE) == 0 || position.board[A8] == -PIECE_ROOK));
   ASSERT_TRUE(white_rights_backed && black_rights_backed) << line;
   if (status.enpassant_square != 0) {
     const int rank = RankOf(status.enpassant_square);

@@ -210,7 +210,7 @@ TEST(Commands, UnbuiltKeywordsAnswerAndWordsThatAreNoCommandsAreMoves) {
             "White(1): "                               // a: "accepted", silent
             "White(1): Illegal move: bo\n"            // "bogus" is a word only xboard sends
             "White(1): command not available yet\n"
-            "White(1): command not available yet\n"
+            "White(1): usage:  <binfile> create <pgn-filename> maxply [minplay] [win/lose %]\n"
             "White(1): "  // "t" is "title", which does nothing
             "White(1): usage:  whisper <level>\n"
             "White(1): Illegal move: fla\n"
@@ -274,7 +274,7 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
       {"whi", "usage:  whisper <level>\n"},
       {"whit", ""},
       {"book", "usage:  book [option] [filename] [maxply] [minplay]\n"},
-      {"anything create", kNotYet},
+      {"anything create", "usage:  <binfile> create <pgn-filename> maxply [minplay] [win/lose %]\n"},
       {"hashp", "pawn hash table memory = 1536K bytes.\n"},
       {"reada", kNotYet},     {"mn", "usage:  mn <number>\n"},
       {"wi", "usage:  wild <value>\n"},             {"sea", "usage:  search <move>\n"},

@@ -158,7 +158,8 @@ TEST(OpponentTranscript, RatingsGoToTheLog) {
   TestDirectory directory;
   const EngineRun run = RunEngine(directory, "rating 2400\nrating 2400 2600\nrating 0 0\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(FromFirstPrompt(run.output), "White(1): usage:  rating <tolvex> <opponent>\nWhite(1): White(1): White(1): ");
+  EXPECT_EQ(FromFirstPrompt(run.output),
+            "White(1): usage:  rating <tolvex> <opponent>\nWhite(1): White(1): White(1): ");
   const std::string log = ReadWholeFile(directory.File("log.001"));
   EXPECT_NE(log.find("Tolvex's rating: 2400.\nopponent's rating: 2600.\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Tolvex's rating: 2500.\nopponent's rating: 2300.\n"), std::string::npos) << log;

@@ -27,6 +27,11 @@ class InteriorDrawTest : public testing::SearchRecordTest {
   int SearchAt(int ply, int fifty) {
     SmpBlock* root = RootBlock();
     for (int p = 1; p <= ply; ++p) root->ply_status[p] = root->ply_status[0];
+    // The path to the node: real moves at every ply, except where a test puts a null move.
+    for (int p = 1; p < ply; ++p) {
+      if (p != null_move_ply_) root->current_move[p] = ComposeMove(E1, E2, PIECE_KING);
+    }
+    if (null_move_ply_ > 0) root->current_move[null_move_ply_] = 0;
     root->ply_status[ply].fifty_move_count = static_cast<std::uint8_t>(fifty);
     root->ply_list_start[ply] = root->move_store;
     root->ply_in_check[ply] = 0;
@@ -37,6 +42,8 @@ class InteriorDrawTest : public testing::SearchRecordTest {
     SmpBlock* root = RootBlock();
     root->repetition_keys[root->repetition_count + ply - 1 - plies_back] = root->board_state.hash_key;
   }
+
+  int null_move_ply_ = 0;
 };
 
 TEST_F(InteriorDrawTest, FiftyMovesScoreTheDrawBeforeAnyProbe) {
@@ -56,6 +63,16 @@ TEST_F(InteriorDrawTest, NearTheRootTwoEarlierOccurrencesAreNeeded) {
   EXPECT_NE(SearchAt(2, 10), 7);
   Occurred(2, 6);
   EXPECT_EQ(SearchAt(2, 10), 7);
+}
+
+// The side that passed at ply 2 has not really repeated the position of ply 1 at ply 5; a
+// repetition after the pass still counts.
+TEST_F(InteriorDrawTest, NoRepetitionReachesBackOverANullMove) {
+  null_move_ply_ = 2;
+  Occurred(5, 4);
+  EXPECT_NE(SearchAt(5, 10), 7);
+  Occurred(5, 2);
+  EXPECT_EQ(SearchAt(5, 10), 7);
 }
 
 }  // namespace

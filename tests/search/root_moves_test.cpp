@@ -29,7 +29,8 @@ class RootMovesTest : public testing::SearchRecordTest {
     prior_opponent_move = prior;
     previous_pv = {};
     if (previous_best != nullptr) {
-      previous_pv.path_moves[1] = ParseMoveText(RootBlock(), 1, previous_best, game_wtm, SILENT_ILLEGAL, GENERATED_MOVES);
+      previous_pv.path_moves[1] =
+          ParseMoveText(RootBlock(), 1, previous_best, game_wtm, SILENT_ILLEGAL, GENERATED_MOVES);
       previous_pv.pathl = 1;
     }
     CaptureStdout();

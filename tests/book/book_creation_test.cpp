@@ -1,0 +1,235 @@
+// Books built by the engine from PGN: the exact bytes of a one-game book, the counting and
+// filtering rules, and creations that fail and keep the old book.
+#include "book/book_creation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "book/book_settings.h"
+#include "tests/book/book_fixture.h"
+#include "tests/control/transcript_support.h"
+
+namespace tolvex::testing {
+namespace {
+
+const std::vector<std::string> SPANISH = {"e4", "e5", "Nf3", "Nc6", "Bb5", "a6"};
+
+std::string Game(const std::string& result, const std::string& moves, const std::string& extra_tags = "") {
+  return "[Event \"Club match\"]\n[Site \"Fennick\"]\n" + extra_tags + "[Result \"" + result + "\"]\n\n" + moves + " " +
+         result + "\n\n";
+}
+
+class BookCreationTest : public BookTest {
+ protected:
+  // Runs the engine on the command with games.pgn holding the text; the engine's own output
+  // from its first prompt on, times masked.
+  std::string Create(const std::string& pgn, const std::string& command) {
+    WriteWholeFile(directory_.File("games.pgn"), pgn);
+    const EngineRun run =
+        RunEngine(directory_, command + "\nquit\n", {}, {{"TOLVEX_BOOK_PATH", directory_.path().string()}});
+    const std::size_t prompt = run.output.find("White(1): ");
+    return tolvex::MaskTimes(prompt == std::string::npos ? run.output : run.output.substr(prompt));
+  }
+  std::string Book(const std::string& name = "book.bin") const { return ReadWholeFile(directory_.File(name)); }
+};
+
+std::string Summary(int parsed, int games, int errors, int maxply_dropped, int maxply, int minplay_dropped, int minplay,
+                    int win_lose_dropped, const char* win_lose, int unique, int deepest, int longest) {
+  char text[1024];
+  std::snprintf(text, sizeof(text),
+                "\n\nparsed %d moves (%d games).\nfound %d errors during parsing.\n"
+                "discarded %d moves (maxply=%d).\ndiscarded %d moves (minplayed=%d).\n"
+                "discarded %d moves (win/lose=%s%%).\nbook contains %d unique positions.\n"
+                "deepest book line was %d plies.\nlongest cluster of moves was %d.\n"
+                "time used: <t> elapsed.\n",
+                parsed, games, errors, maxply_dropped, maxply, minplay_dropped, minplay, win_lose_dropped, win_lose,
+                unique, deepest, longest);
+  return text;
+}
+
+TEST_F(BookCreationTest, OneGameBookByteByByte) {
+  const std::string pgn = ReadWholeFile(std::string(TOLVEX_FIXTURES) + "/book-one-game.pgn");
+  const std::string output = Create(pgn, "book create games.pgn 30");
+  EXPECT_EQ(output,
+            "White(1): parsing pgn move file (100k moves/dot)\nS  <done>\n"
+            "merging sorted files (1) (100k/dot)\n" +
+                Summary(6, 1, 0, 0, 30, 0, 0, 0, "0.0", 6, 6, 1) + "White(1): ");
+  std::vector<FixtureRecord> records;
+  for (const std::uint64_t key : LineKeys(START_FEN, SPANISH)) records.push_back({key, 1, 0x80, 0});
+  const std::string book = Book();
+  EXPECT_TRUE(book == LayOutBook(records));
+  const std::size_t clusters = ClustersOf(book).size();
+  EXPECT_EQ(book.size(), 131072 + 4 * clusters + 16 * 6 + 4);
+  EXPECT_EQ(book.substr(book.size() - 4), std::string("\x06\x00\x15\x00", 4));
+}
+
+TEST_F(BookCreationTest, CountsFlagsAndResultsOfAMovePlayedInSeveralGames) {
+  const std::string pgn = Game("1-0", "1. e4 e5") + Game("0-1", "1. e4 c5") + Game("1/2-1/2", "1. e4!? e6");
+  Create(pgn, "book create games.pgn 30");
+  const std::vector<std::uint64_t> keys = LineKeys(START_FEN, {"e4"});
+  const FixtureRecord e4 = RecordOf(Book(), keys[0]);
+  EXPECT_EQ(e4.play_count, 3);
+  EXPECT_EQ(e4.flags, 0xE0 | 0x0A);
+}
+
+TEST_F(BookCreationTest, MinplayAndWinLoseFilters) {
+  // d4: one win, three losses (dropped at 50%); c4: two wins, four losses (kept); e4 once.
+  std::string pgn = Game("1-0", "1. e4 e5") + Game("1-0", "1. d4 d5");
+  for (int i = 0; i < 3; ++i) pgn += Game("0-1", "1. d4 d5");
+  for (int i = 0; i < 2; ++i) pgn += Game("1-0", "1. c4 c5");
+  for (int i = 0; i < 4; ++i) pgn += Game("0-1", "1. c4 c5");
+  const std::string output = Create(pgn, "book create games.pgn 1 2 50");
+  EXPECT_NE(output.find(Summary(11, 11, 0, 11, 1, 1, 2, 1, "50.0", 1, 1, 1)), std::string::npos) << output;
+  const std::string book = Book();
+  EXPECT_EQ(RecordOf(book, LineKeys(START_FEN, {"c4"})[0]).play_count, 6);
+  EXPECT_EQ(RecordOf(book, LineKeys(START_FEN, {"d4"})[0]).play_count, -1);
+  EXPECT_EQ(RecordOf(book, LineKeys(START_FEN, {"e4"})[0]).play_count, -1);
+}
+
+TEST_F(BookCreationTest, ASlotWhoseMovesWereAllDroppedKeepsAnEmptyCluster) {
+  Create(Game("1-0", "1. e4 e5"), "book create games.pgn 30 2");
+  const std::vector<ReadCluster> clusters = ClustersOf(Book());
+  ASSERT_EQ(clusters.size(), 2u);
+  EXPECT_TRUE(clusters[0].records.empty());
+  EXPECT_EQ(clusters[0].offset, 131072);
+}
+
+TEST_F(BookCreationTest, RepetitionsCountTwiceAndMaxplyCountsTheRest) {
+  const std::string output = Create(Game("*", "1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3 Nf6 4. e4"), "book create games.pgn 5");
+  EXPECT_NE(output.find("discarded 2 moves (maxply=5)."), std::string::npos) << output;
+  const FixtureRecord nf3 = RecordOf(Book(), LineKeys(START_FEN, {"Nf3"})[0]);
+  EXPECT_EQ(nf3.play_count, 2);
+  EXPECT_EQ(nf3.flags, 0xA0);  // an unknown result counts for both sides
+}
+
+TEST_F(BookCreationTest, AnIllegalMoveEndsItsGameAndTheNextIsRead) {
+  const std::string pgn = Game("1-0", "1. e4 e5 2. Ke3 Nc6") + Game("0-1", "1. d4 d5");
+  const std::string output = Create(pgn, "book create games.pgn 30");
+  EXPECT_NE(output.find("ERROR!  move 2: Ke3 is illegal (line 5)\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("    5  | . |   | . |   |<P>|   | . |   |\n"), std::string::npos) << output;
+  EXPECT_NE(output.find(Summary(4, 2, 1, 0, 30, 0, 0, 0, "0.0", 4, 2, 2)), std::string::npos) << output;
+  EXPECT_EQ(RecordOf(Book(), LineKeys(START_FEN, {"d4"})[0]).play_count, 1);
+}
+
+TEST_F(BookCreationTest, AFenTagHoldsForItsOwnGameOnly) {
+  const char* fen = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
+  const std::string pgn = Game("1-0", "1. e4 Kd7", std::string("[FEN \"") + fen + "\"]\n") + Game("0-1", "1. e4 e5");
+  Create(pgn, "book create games.pgn 30");
+  const std::string book = Book();
+  EXPECT_EQ(RecordOf(book, LineKeys("4k3/8/8/8/8/8/4P3/4K3 w - -", {"e4"})[0]).play_count, 1);
+  const FixtureRecord standard = RecordOf(book, LineKeys(START_FEN, {"e4"})[0]);
+  EXPECT_EQ(standard.play_count, 1);
+  EXPECT_EQ(standard.flags, 0x20);
+}
+
+TEST_F(BookCreationTest, KindsOfBookByName) {
+  const std::string pgn = Game("1-0", "1. e4 {play 5} e5") + Game("1-0", "1. e4 {play 66} c5");
+  Create(pgn, "books create games.pgn 30");
+  EXPECT_EQ(RecordOf(Book("books.bin"), LineKeys(START_FEN, {"e4"})[0]).play_count, 5 | 66);
+  Create(pgn, "mybook create games.pgn 30");
+  EXPECT_EQ(RecordOf(Book("mybook.bin"), LineKeys(START_FEN, {"e4"})[0]).play_count, 2);
+}
+
+TEST_F(BookCreationTest, FailedCreationsKeepTheOldBook) {
+  const std::string old_book = LayOutBook({{LineKeys(START_FEN, {"d4"})[0], 7, 0xA0, 0}});
+  const std::string one_game = Game("1-0", "1. e4 e5");
+  const struct {
+    std::string pgn, command, message;
+  } cases[] = {
+      {one_game, "book create games.pgn",
+       "White(1): usage:  <binfile> create <pgn-filename> maxply [minplay] [win/lose %]\nWhite(1): "},
+      {one_game, "book create missing.pgn 30", "White(1): file missing.pgn does not exist.\nWhite(1): "},
+      {one_game, "book create games.pgn 0",
+       "White(1): parsing pgn move file (100k moves/dot)\nS  <done>\nERROR - empty input PGN file\nWhite(1): "},
+      {"", "book create games.pgn 30",
+       "White(1): parsing pgn move file (100k moves/dot)\nend-of-file reached\nend-of-file reached\nS  <done>\n"
+       "ERROR - empty input PGN file\nWhite(1): "},
+  };
+  for (const auto& c : cases) {
+    WriteWholeFile(directory_.File("book.bin"), old_book);
+    EXPECT_EQ(Create(c.pgn, c.command), c.message) << c.command;
+    EXPECT_TRUE(Book() == old_book) << c.command;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(directory_.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
+}
+
+// Runs the book command inside the test process, in the test directory: for names the
+// interpreter would split at '/', and for the run size only the process can change.
+std::string CreateHere(const std::filesystem::path& directory, const char* name, const char* maxply) {
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(directory);
+  char storage[4][64] = {};
+  char* words[4] = {storage[0], storage[1], storage[2], storage[3]};
+  std::snprintf(storage[0], 64, "%s", name);
+  std::snprintf(storage[1], 64, "create");
+  std::snprintf(storage[2], 64, "games.pgn");
+  std::snprintf(storage[3], 64, "%s", maxply);
+  ::testing::internal::CaptureStdout();
+  ExecuteBookCommand(words, 4, RootBlock());
+  const std::string output = ::testing::internal::GetCapturedStdout();
+  std::filesystem::current_path(saved);
+  return output;
+}
+
+TEST_F(BookCreationTest, ManySmallRunsMergeIntoTheSameBook) {
+  std::string pgn;
+  for (const char* line : {"1. e4 e5 2. Nf3 Nc6 3. Bb5 a6", "1. e4 c5 2. Nf3 d6 3. d4 cxd4", "1. d4 d5 2. c4 e6",
+                           "1. e4 e5 2. Nf3 Nf6 3. Nxe5 d6", "1. c4 e5 2. Nc3 Nf6 3. Nf3 Nc6"})
+    pgn += Game("1-0", line) + Game("0-1", line);
+  WriteWholeFile(directory_.File("games.pgn"), pgn);
+  CreateHere(directory_.path(), "whole", "30");
+  const std::string whole = Book("whole.bin");
+  book_sort_run_records = 3;
+  const std::string output = CreateHere(directory_.path(), "pieces", "30");
+  book_sort_run_records = BOOK_SORT_RECORDS;
+  EXPECT_NE(output.find("merging sorted files (19) (100k/dot)\n"), std::string::npos) << output;
+  EXPECT_TRUE(Book("pieces.bin") == whole);
+  EXPECT_GT(whole.size(), 131076u);
+}
+
+TEST_F(BookCreationTest, MoreThan99RunsAreRefused) {
+  std::string pgn;
+  for (int i = 0; i < 20; ++i) pgn += Game("1-0", "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6");
+  WriteWholeFile(directory_.File("games.pgn"), pgn);
+  const std::string old_book = LayOutBook({});
+  WriteWholeFile(directory_.File("book.bin"), old_book);
+  book_sort_run_records = 1;
+  const std::string output = CreateHere(directory_.path(), "book", "30");
+  book_sort_run_records = BOOK_SORT_RECORDS;
+  EXPECT_NE(output.find("ERROR!  more than 99 sort files would be needed, book not created.\n"), std::string::npos)
+      << output;
+  EXPECT_TRUE(Book() == old_book);
+}
+
+// A name with a directory cannot pass the interpreter, which splits words at '/'.
+TEST_F(BookCreationTest, AMissingOrReadOnlyDirectoryKeepsTheOldBook) {
+  const std::string old_book = LayOutBook({});
+  std::filesystem::create_directory(directory_.path() / "locked");
+  WriteWholeFile(directory_.File("locked/book.bin"), old_book);
+  WriteWholeFile(directory_.File("games.pgn"), Game("1-0", "1. e4 e5"));
+  std::filesystem::permissions(directory_.path() / "locked",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const std::string missing = CreateHere(directory_.path(), "nowhere/book", "30");
+  const std::string locked = CreateHere(directory_.path(), "locked/book", "30");
+  std::filesystem::permissions(directory_.path() / "locked", std::filesystem::perms::owner_all);
+  EXPECT_EQ(missing, "ERROR!  unable to create book file nowhere/book.bin.\n");
+  if (locked.find("parsing") != std::string::npos) GTEST_SKIP() << "the directory is writable for this user";
+  EXPECT_EQ(locked, "ERROR!  unable to create book file locked/book.bin.\n");
+  EXPECT_TRUE(Book("locked/book.bin") == old_book);
+}
+
+TEST_F(BookCreationTest, TheNewBookIsPlayedAtOnce) {
+  std::string pgn;
+  for (int i = 0; i < 3; ++i) pgn += Game("1-0", "1. c4 e5");
+  WriteWholeFile(directory_.File("games.pgn"), pgn);
+  const EngineRun run = RunEngine(directory_, "book create games.pgn 30\nsd 1\ngo\nquit\n", {},
+                                  {{"TOLVEX_BOOK_PATH", directory_.path().string()}});
+  EXPECT_NE(run.output.find("               book moves {c4}\n               book   0.0s    100%    c4 e5\n"),
+            std::string::npos)
+      << run.output;
+}
+
+}  // namespace
+}  // namespace tolvex::testing

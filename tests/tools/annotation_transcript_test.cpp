@@ -1,0 +1,308 @@
+// "annotate", "annotateh" and "annotatet" through the built engine: the files written, the
+// messages, and games that cannot be replayed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/game_state.h"
+#include "tests/control/transcript_support.h"
+
+namespace tolvex {
+namespace {
+
+const std::string kFixtures = TOLVEX_FIXTURES;
+
+// The search display off, so that only the annotation's own lines remain (the last switch
+// silences itself).
+constexpr const char* QUIET_SEARCH =
+    "display nochanges\ndisplay novariation\ndisplay nostats\ndisplay noextstats\ndisplay nomoves\n"
+    "display nogeneral\n";
+
+std::string Fixture(const std::string& name) {
+  std::string text = ReadWholeFile(kFixtures + "/" + name);
+  const std::string marker = "@VERSION@";
+  for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker))
+    text.replace(at, marker.size(), version_text);
+  return text;
+}
+
+void CopyFixture(const TestDirectory& directory, const std::string& name) {
+  WriteWholeFile(directory.File(name), ReadWholeFile(kFixtures + "/" + name));
+}
+
+std::vector<std::string> FilesEndingWith(const TestDirectory& directory, const std::string& end) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+      names.push_back(name);
+  }
+  return names;
+}
+
+TEST(AnnotationTranscript, AMoveRangeThatSearchesNothingWritesTheGameInEveryForm) {
+  TestDirectory directory;
+  CopyFixture(directory, "annotate-game.pgn");
+  const std::string words = " annotate-game.pgn w 1-b 0.5 1\n";
+  const EngineRun run =
+      RunEngine(directory, "annotate" + words + "annotateh" + words + "annotatet" + words + "quit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(ReadWholeFile(directory.File("annotate-game.pgn.pga")), Fixture("annotate-game.pga"));
+  EXPECT_EQ(ReadWholeFile(directory.File("annotate-game.pgn.html")), Fixture("annotate-game.html"));
+  EXPECT_EQ(ReadWholeFile(directory.File("annotate-game.pgn.tex")), Fixture("annotate-game.tex"));
+  EXPECT_TRUE(FilesEndingWith(directory, ".part").empty());
+  const std::string moves =
+      "e4\nBlack(1): e5\nWhite(2): Nf3\nBlack(2): Nc6\nWhite(3): Bb5\nBlack(3): a6\nWhite(4): Ba4\n"
+      "Black(4): Nf6\nWhite(5): O-O\nBlack(5): Be7\nWhite(6): ";
+  // Each run replays the game from its start; the game stands at its end afterwards.
+  EXPECT_EQ(FromFirstPrompt(run.output), "White(1): White(1): " + moves + "White(1): " + moves + "White(1): " + moves);
+}
+
+TEST(AnnotationTranscript, UsageMissingFilesAndSidesThatCannotBeChosen) {
+  TestDirectory directory;
+  CopyFixture(directory, "annotate-game.pgn");
+  // An output that cannot be created: its temporary name is taken by a directory.
+  std::filesystem::create_directory(directory.File("annotate-game.pgn.tex.part"));
+  // An earlier output survives a run that writes nothing.
+  WriteWholeFile(directory.File("annotate-game.pgn.pga"), "kept\n");
+  const EngineRun run = RunEngine(directory,
+                                  "annotate annotate-game.pgn w 1-b 0.5\n"
+                                  "annotate missing.pgn w 1-b 0.5 1\n"
+                                  "annotatet annotate-game.pgn w 1-b 0.5 1\n"
+                                  "annotate annotate-game.pgn x 1-b 0.5 1\n"
+                                  "annotate annotate-game.pgn Nobody 1-b 0.5 1\n"
+                                  "quit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(FromFirstPrompt(run.output),
+            "White(1): usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n"
+            "White(1): unable to open missing.pgn for input\n"
+            "White(1): unable to open annotate-game.pgn.tex for output\n"
+            "White(1): invalid color specification, retry\n"
+            "White(1): Player name doesn't match any PGN name tag, retry\n"
+            "White(1): ");
+  EXPECT_EQ(ReadWholeFile(directory.File("annotate-game.pgn.pga")), "kept\n");
+  EXPECT_FALSE(std::filesystem::exists(directory.File("annotate-game.pgn.tex")));
+  EXPECT_TRUE(FilesEndingWith(directory, ".part") == std::vector<std::string>{"annotate-game.pgn.tex.part"});
+}
+
+TEST(AnnotationTranscript, APlayerNameChoosesTheSideAndIsNamedInBothHeaderAndSettingsBlock) {
+  TestDirectory directory;
+  CopyFixture(directory, "annotate-game.pgn");
+  const EngineRun run = RunEngine(directory,
+                                  "annotate annotate-game.pgn Osei 1-b 0 2\n"
+                                  "annotatet annotate-game.pgn Osei 1-b 0 2\n"
+                                  "quit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string pgn = ReadWholeFile(directory.File("annotate-game.pgn.pga"));
+  EXPECT_NE(pgn.find("{annotating for player Osei}\n{using a scoring margin of +0.00 pawns.}\n"
+                     "{search time limit is 2.00}\n\n"),
+            std::string::npos)
+      << pgn;
+  const std::string tex = ReadWholeFile(directory.File("annotate-game.pgn.tex"));
+  EXPECT_NE(tex.find("\\begin{flushright}{\\small annotating for player Osei\\\\\n"
+                     "using a scoring margin of +0.00 pawns.\\\\\n"
+                     "search time limit is 2.00\\\\\n"
+                     " } \\end{flushright}\n\n\\end{document}\n"),
+            std::string::npos)
+      << tex;
+}
+
+TEST(AnnotationTranscript, AFileWithoutGamesGivesAnEmptyButWholePage) {
+  TestDirectory directory;
+  WriteWholeFile(directory.File("empty.pgn"), "\n");
+  const EngineRun run = RunEngine(directory, "annotateh empty.pgn w 1 0.5 1\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string page = ReadWholeFile(directory.File("empty.pgn.html"));
+  EXPECT_EQ(page.substr(0, 9), "<!DOCTYPE");
+  EXPECT_EQ(page.substr(page.size() - 16), "</BODY>\n</HTML>\n");
+}
+
+// The scores and depths of a search vary with the engine's strength; the shape does not.
+std::string MaskSearchFigures(const std::string& text) {
+  static const std::regex figures("\\{([a-z ]*)[0-9]+:[-+][0-9]+\\.[0-9]+\\}");
+  return std::regex_replace(text, figures, "{$1<d>:<s>}");
+}
+
+TEST(AnnotationTranscript, ABlunderGetsThePlayedLineAndTheBetterLineAtAShortTime) {
+  TestDirectory directory;
+  WriteWholeFile(directory.File("blunder.pgn"),
+                 "[White \"Moreau, Anouk\"]\n[Black \"Tanaka, Ren\"]\n[Result \"0-1\"]\n\n"
+                 "1. e4 d5 2. Qg4 Bxg4 0-1\n");
+  const EngineRun run = RunEngine(directory, std::string(QUIET_SEARCH) + "annotate blunder.pgn w 2 1.0 1\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string pgn = MaskSearchFigures(ReadWholeFile(directory.File("blunder.pgn.pga")));
+  const auto moves = pgn.find("  1.      e4      d5\n");
+  ASSERT_NE(moves, std::string::npos) << pgn;
+  // The queen is lost: decisive for black. The engine's own move leads the second line.
+  static const std::regex block(
+      "  1\\.      e4      d5\n"
+      "  2\\.     Qg4\n"
+      "                \\(\\{<d>:<s>\\}  2\\. Qg4 Bxg4( [0-9]+\\.| [A-Za-z][a-z0-9+#=xO-]*)* \\$19\\)\n"
+      "                \\(\\{<d>:<s>\\}  2\\. (?!Qg4)[A-Za-z][a-z0-9+#=xO-]*( [0-9]+\\.| [A-Za-z][a-z0-9+#=xO-]*)* "
+      "\\$1[0-8]\\)\n"
+      "\n"
+      "  2\\.     \\.\\.\\.    Bxg4\n"
+      "\n"
+      "       0-1 \n");
+  EXPECT_TRUE(std::regex_match(pgn.substr(moves), block)) << pgn.substr(moves);
+  const std::string output = FromFirstPrompt(run.output);
+  EXPECT_NE(output.find("\n              Searching all legal moves.----------------------------------\n"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("\n              Searching only the move played in game.--------------------\n"),
+            std::string::npos)
+      << output;
+}
+
+// With no search of all moves there is nothing to compare the played move with.
+TEST(AnnotationTranscript, NoSearchOfAllMovesWritesNoBlock) {
+  TestDirectory directory;
+  WriteWholeFile(directory.File("blunder.pgn"), "[Result \"0-1\"]\n\n1. e4 d5 2. Qg4 Bxg4 0-1\n");
+  const EngineRun run = RunEngine(directory, std::string(QUIET_SEARCH) + "annotate blunder.pgn w 2 1.0 1 0\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string pgn = ReadWholeFile(directory.File("blunder.pgn.pga"));
+  EXPECT_NE(pgn.find("\n\n  1.      e4      d5\n  2.     Qg4    Bxg4\n\n       0-1 \n"), std::string::npos) << pgn;
+  EXPECT_EQ(run.output.find("Searching"), std::string::npos) << run.output;
+}
+
+// A small parse of the page: every element but the empty ones is closed in order, the page
+// has one head and one body, and no text of a game file became markup.
+void ExpectWellFormedPage(const std::string& page) {
+  static const std::regex tag("<(/?)([A-Za-z0-9]+)((?:\\s+[A-Za-z]+=\"[^\"<>]*\")*|[^>]*)>");
+  const std::vector<std::string> empty_elements = {"BR", "IMG", "META"};
+  std::vector<std::string> open;
+  std::map<std::string, int> counts;
+  ASSERT_EQ(page.rfind("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\"\n", 0), 0u);
+  const std::string body = page.substr(page.find("<HTML>"));
+  for (std::sregex_iterator it(body.begin(), body.end(), tag), end; it != end; ++it) {
+    std::string name = (*it)[2];
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if ((*it)[1].length() == 0) {
+      ++counts[name];
+      if (std::find(empty_elements.begin(), empty_elements.end(), name) == empty_elements.end()) open.push_back(name);
+      continue;
+    }
+    ASSERT_FALSE(open.empty()) << "</" << name << "> closes nothing";
+    ASSERT_EQ(open.back(), name) << "at offset " << it->position();
+    open.pop_back();
+  }
+  EXPECT_TRUE(open.empty());
+  EXPECT_EQ(counts["HTML"], 1);
+  EXPECT_EQ(counts["HEAD"], 1);
+  EXPECT_EQ(counts["BODY"], 1);
+  EXPECT_EQ(counts["TITLE"], 1);
+  EXPECT_EQ(counts.count("B"), 0u);  // the tag value "<b>Spring</b>" stays text
+  EXPECT_EQ(body.substr(body.size() - 16), "</BODY>\n</HTML>\n");
+}
+
+// Environments nest, braces pair (escaped ones aside, comments skipped), and everything
+// stands in one document.
+void ExpectOneLatexDocument(const std::string& text) {
+  std::vector<std::string> environments;
+  int braces = 0;
+  int documents = 0;
+  static const std::regex environment("\\\\(begin|end)\\{([a-z]+)\\}");
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\') {
+      std::smatch match;
+      const std::string rest = text.substr(i, 40);
+      if (std::regex_search(rest, match, environment, std::regex_constants::match_continuous)) {
+        if (match[1] == "begin") {
+          environments.push_back(match[2]);
+          documents += match[2] == "document";
+        } else {
+          ASSERT_FALSE(environments.empty()) << "at offset " << i;
+          ASSERT_EQ(environments.back(), match[2]) << "at offset " << i;
+          environments.pop_back();
+        }
+      }
+      ++i;  // the escaped character, or the first of a command's letters
+      continue;
+    }
+    if (c == '%') {
+      i = text.find('\n', i);
+      if (i == std::string::npos) break;
+      continue;
+    }
+    if (c == '{') ++braces;
+    if (c == '}') {
+      --braces;
+      ASSERT_GE(braces, 0) << "at offset " << i;
+    }
+  }
+  EXPECT_TRUE(environments.empty());
+  EXPECT_EQ(braces, 0);
+  EXPECT_EQ(documents, 1);
+  EXPECT_EQ(text.rfind("\\documentclass[12pt,twocolumn]{article}\n", 0), 0u);
+  const std::string end = "\n\n\\end{document}\n";
+  EXPECT_EQ(text.substr(text.size() - end.size()), end);
+}
+
+TEST(AnnotationTranscript, ThreeGamesMakeOnePageAndOneDocumentEachGameFromItsOwnStart) {
+  TestDirectory directory;
+  CopyFixture(directory, "annotate-three.pgn");
+  const std::string words = " annotate-three.pgn wb 1-99 0.3 1\n";
+  const EngineRun run =
+      RunEngine(directory, std::string(QUIET_SEARCH) + "sd 3\nannotateh" + words + "annotatet" + words + "quit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string page = ReadWholeFile(directory.File("annotate-three.pgn.html"));
+  ExpectWellFormedPage(page);
+  EXPECT_NE(page.find("[Site \"Quay Street &amp; Pier\"]<br>\n"), std::string::npos);
+  const std::string tex = ReadWholeFile(directory.File("annotate-three.pgn.tex"));
+  ExpectOneLatexDocument(tex);
+  EXPECT_NE(tex.find("{\\em Quay Street \\& Pier, 2026.03.14}\\\\\n"), std::string::npos);
+  // Three headers, three results; the third game starts with black's move from its FEN.
+  for (const std::string& text : {page, tex}) {
+    EXPECT_NE(text.find("1/2-1/2 "), std::string::npos);
+    EXPECT_NE(text.find("0-1 "), std::string::npos);
+    EXPECT_NE(text.find("\n       * "), std::string::npos);
+    EXPECT_NE(text.find("  1.     ...     Kd7\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  2.     Kf2"), std::string::npos) << text;
+  }
+  // The second game's header knows nothing of the first game's.
+  const std::string pgn_words = " annotate-three.pgn w 1-b 0.3 1\n";
+  RunEngine(directory, "annotate" + pgn_words + "quit\n");
+  const std::string pgn = ReadWholeFile(directory.File("annotate-three.pgn.pga"));
+  EXPECT_NE(pgn.find("[Round \"2\"]\n[White \"Moreau, Anouk\"]\n[WhiteElo \"\"]\n[Black \"Tanaka, Ren\"]\n"
+                     "[BlackElo \"\"]\n[Result \"0-1\"]\n"),
+            std::string::npos)
+      << pgn;
+  EXPECT_NE(pgn.find("\n\n  1.     ...     Kd7\n  2.     Kf2     Ke6\n\n       * \n"), std::string::npos) << pgn;
+}
+
+TEST(AnnotationTranscript, AnIllegalMoveSkipsTheRestOfItsGameAndNoGameInheritsAPosition) {
+  TestDirectory directory;
+  // The first game's third move is illegal; its fourth would be legal there. The second
+  // game has no FEN (it starts from the standard position) and no result, so the third
+  // game's FEN tag, its first, is read with the second game's moves.
+  WriteWholeFile(directory.File("broken.pgn"),
+                 "[Event \"First\"]\n[FEN \"4k3/8/8/8/8/8/8/R3K3 w - - 0 1\"]\n\n"
+                 "1. Ra7 Kd8 2. Qd1 Ke8 3. Ra8+ *\n\n"
+                 "[Event \"Second\"]\n\n1. e4 e5 2. Nf3\n\n"
+                 "[FEN \"8/8/8/8/8/8/k7/4K2R w K - 0 1\"]\n[Event \"Third\"]\n\n1. O-O Kb3 *\n");
+  const EngineRun run = RunEngine(directory, "annotate broken.pgn wb 1-b 0 1\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string pgn = ReadWholeFile(directory.File("broken.pgn.pga"));
+  const auto first = pgn.find("[Event \"First\"]");
+  const auto second = pgn.find("[Event \"Second\"]");
+  const auto third = pgn.find("[Event \"Third\"]");
+  ASSERT_TRUE(first != std::string::npos && second != std::string::npos && third != std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("  1.     Ra7     Kd8\n\n       * \n", first), std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("  1.      e4      e5\n  2.     Nf3\n       * \n", second), std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("  1.     O-O     Kb3\n\n       * \n", third), std::string::npos) << pgn;
+  EXPECT_EQ(pgn.find("Ra8"), std::string::npos);
+  EXPECT_EQ(FromFirstPrompt(run.output),
+            "White(1): White(1): Ra7\nBlack(1): Kd8\n"
+            "White(1): e4\nBlack(1): e5\nWhite(2): Nf3\n"
+            "White(1): O-O\nBlack(1): Kb3\nWhite(2): ");
+}
+
+}  // namespace
+}  // namespace tolvex
