@@ -118,7 +118,7 @@ int TestMovePseudoLegal(const SmpBlock* block, int wtm, MoveWord move, int ply) 
 }
 
 int ConfirmMoveLegal(SmpBlock* block, int wtm, int ply, MoveWord move) {
-  if (move == 0) return 0;
+  if (move == 0 || MoveCaptured(move) == PIECE_KING) return 0;
   block->ply_status[65] = block->ply_status[ply];
   MoveWord moves[MAX_MOVES_PER_POSITION];
   MoveWord* end = ListAllMoves(block, 65, wtm, moves);

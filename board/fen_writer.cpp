@@ -52,8 +52,11 @@ char* WriteCastling(const PlyStatus& status, char* out) {
 }  // namespace
 
 void WriteFen(const SmpBlock* block, int ply, int wtm, char* fen) {
-  const PlyStatus& status = block->ply_status[ply];
-  char* out = WritePlacement(block->board_state, fen);
+  WriteFen(block->board_state, block->ply_status[ply], wtm, fen);
+}
+
+void WriteFen(const BoardState& position, const PlyStatus& status, int wtm, char* fen) {
+  char* out = WritePlacement(position, fen);
   *out++ = ' ';
   *out++ = wtm ? 'w' : 'b';
   *out++ = ' ';

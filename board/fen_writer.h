@@ -16,5 +16,7 @@ char PieceLetter(int code);
 // ply: placement, side, castling rights ("-" for none), then the en passant square only
 // when there is one. fen must hold FEN_TEXT_SIZE characters.
 void WriteFen(const SmpBlock* block, int ply, int wtm, char* fen);
+// The same for a position kept apart from any block (the game position during a search).
+void WriteFen(const BoardState& position, const PlyStatus& status, int wtm, char* fen);
 
 }  // namespace tolvex

@@ -87,10 +87,12 @@ int CollectCandidates(SmpBlock* block, int wtm, int use_list, MoveWord* list) {
   return static_cast<int>(end - list);
 }
 
-// Keeps the moves that do not leave the own king attacked and, when asked, give check.
+// Keeps the moves that do not leave the own king attacked and, when asked, give check. A
+// move that takes a king is never legal: such a position has no game left to play.
 int KeepLegalMoves(SmpBlock* block, int wtm, bool must_check, MoveWord* list, int count) {
   int kept = 0;
   for (int i = 0; i < count; ++i) {
+    if (MoveCaptured(list[i]) == PIECE_KING) continue;
     ApplyMove(block, list[i], TEXT_PLY, wtm);
     const bool legal = !KingAttackedBy(block, wtm, !wtm) &&
                        (!must_check || KingAttackedBy(block, !wtm, wtm));

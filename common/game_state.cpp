@@ -8,6 +8,7 @@ ControlBlock* control_block = nullptr;
 
 int game_wtm = 1;
 int game_finished = 0;
+const char* game_over_result = nullptr;
 int force_mode = 0;
 int new_game_pending = 0;
 char start_fen[START_FEN_SIZE] = "";

@@ -21,6 +21,9 @@ constexpr int START_FEN_SIZE = 128;
 // Game and turn.
 extern int game_wtm;
 extern int game_finished;
+// The result line of a game that mate or stalemate has ended ("1-0 {White mates}"), else
+// null: such a game takes no move until a new position or a take-back.
+extern const char* game_over_result;
 extern int force_mode;
 extern int new_game_pending;
 extern char start_fen[START_FEN_SIZE];

@@ -8,27 +8,32 @@ namespace tolvex {
 // Command files ("input", the rc file) may open further files up to this depth.
 constexpr int COMMAND_FILE_DEPTH = 16;
 
+// What the end of a file read as input means.
+enum class FileEnd {
+  kReported,       // its reader (the rc file at start-up) meets it as the end of input
+  kResumesOpener,  // reading goes on, unannounced, with the source that opened it ("input")
+};
+
 // Places the next whole line (no newline) in destination, which holds COMMAND_LINE_SIZE
 // bytes and is emptied first. Returns 1 for a line, 0 when no whole line is available yet
-// (polling only), -1 at the end of input (waiting only). A line too long for the
-// destination is cut there and the rest of it is dropped; a file's last line without a
-// newline is a line of its own. The end of a nested command file resumes the file that
-// opened it; the end of the outermost one is reported once as the end of input.
+// (polling only), -1 at the end of input (waiting only): the end of standard input, or of
+// a file pushed with FileEnd::kReported, each reported once. A line too long for the
+// destination is cut there and the rest of it is dropped; a stream's last line without a
+// newline is a line of its own.
 int TakeInputLine(char* destination, int wait);
 // Appends what the current input stream has (at most 512 bytes); false at its end.
 bool RefillInputBuffer();
-// 1 when the input check can see a waiting line (xboard or server mode, or a terminal), so
-// that a search without a limit can be ended by input.
-int InputCanInterruptSearch();
-// 0 when no input is waiting, else nonzero.
+// 0 when no input is waiting, else nonzero. A search for the engine's move (own_move_search)
+// is told of input only from a terminal or an interface, never of a command file's lines;
+// otherwise (analysis, pondering) every source counts, a file's next line or any end too.
 int PollPendingInput();
 
 // Makes an open file the input stream until it ends or "exit" closes it. shell_allowed
 // says whether its lines may reach the shell escape. Returns 1, or 0 when the files
 // already nest COMMAND_FILE_DEPTH deep: the stream is then closed and an error printed.
-int PushCommandStream(std::FILE* stream, int shell_allowed);
+int PushCommandStream(std::FILE* stream, int shell_allowed, FileEnd end_rule = FileEnd::kReported);
 // The "input" command: 1 opened, 0 the file cannot be opened (nothing printed), -1 too
-// deep (error printed).
+// deep (error printed). The file's end resumes the source that opened it.
 int OpenCommandFile(const char* name);
 // The "exit" command: closes the file being read and drops its pending text; reading goes
 // back to the source that opened it. Nothing happens while standard input is read.

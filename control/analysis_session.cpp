@@ -78,6 +78,7 @@ void StepBack(SmpBlock* root) {
 // Plays the line as a move of the side to move; false when it is none.
 bool PlayEnteredMove(SmpBlock* root) {
   ControlBlock* cb = control_block;
+  if (game_over_result != nullptr) return false;
   const MoveWord move = ParseMoveText(root, 0, command_line, game_wtm, SILENT_ILLEGAL, GENERATED_MOVES);
   if (move == 0) return false;
   char text[32];

@@ -75,6 +75,9 @@ int HandleCache(SmpBlock* root);
 
 // Tools.
 int HandlePerft(SmpBlock* root);
+int HandlePerf(SmpBlock* root);
+// What "perf" prints, with the number of rounds of each measurement given.
+void MeasureMoveSpeed(SmpBlock* root, int rounds);
 int HandleBench(SmpBlock* root);
 int HandleAnnotate(SmpBlock* root);
 int HandleAnnotateHtml(SmpBlock* root);

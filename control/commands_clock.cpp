@@ -28,10 +28,11 @@ constexpr int SUDDEN_DEATH_MOVES = 1000;
 
 const char* Word(int index) { return index < command_word_count ? command_words[index] : nullptr; }
 
-bool ReadClockMinutes(const char* word, std::int64_t& minutes) {
-  if (ReadClockWord(word, MAX_MINUTES, minutes)) return true;
-  EmitMessage(SHOW_ALWAYS, "illegal character in time, please re-enter\n");
-  return false;
+// A clock typed by hand: a stray character is reported and skipped (1:x5 reads 65), and the
+// value is held to what a clock can count.
+std::int64_t ReadTypedClock(const char* word, std::int64_t high) {
+  const std::int64_t value = ParseClockText(word);
+  return value < high ? value : high;
 }
 
 void ReportTimeControl(const ControlBlock& control) {
@@ -211,31 +212,26 @@ int HandleLevel(SmpBlock*) {
 
 int HandleClock(SmpBlock*) {
   ControlBlock& control = *control_block;
-  std::int64_t own = 0;
-  std::int64_t opponent = 0;
-  if (command_word_count > 1 && !ReadClockMinutes(Word(1), own)) return CMD_DONE;
-  if (command_word_count > 2 && !ReadClockMinutes(Word(2), opponent)) return CMD_DONE;
-  if (command_word_count > 1) control.own_clock = static_cast<int>(own * 6000);
+  if (command_word_count > 1) control.own_clock = static_cast<int>(ReadTypedClock(Word(1), MAX_MINUTES) * 6000);
   if (control.operator_time >= control.own_clock) {
     EmitMessage(SHOW_ALWAYS, "ERROR:  remaining time less than operator time\n");
     EmitMessage(SHOW_ALWAYS, "ERROR:  resetting operator time to 0:00.\n");
     EmitMessage(SHOW_ALWAYS, "ERROR:  use \"operator n\" command to correct.\n");
     control.operator_time = 0;
   }
-  if (command_word_count > 2) control.opponent_clock = static_cast<int>(opponent * 6000);
+  if (command_word_count > 2) control.opponent_clock = static_cast<int>(ReadTypedClock(Word(2), MAX_MINUTES) * 6000);
   ReportClocks(control);
   return CMD_DONE;
 }
 
 int HandleSettc(SmpBlock*) {
   std::int64_t moves = 0;
-  std::int64_t own = 0;
-  std::int64_t opponent = 0;
   if (command_word_count < 4 || !ReadIntegerWord(Word(1), 0, MAX_MOVES, moves)) {
     WriteDirect("usage:  settc <moves> <ctime> <otime>\n");
     return CMD_DONE;
   }
-  if (!ReadClockMinutes(Word(2), own) || !ReadClockMinutes(Word(3), opponent)) return CMD_DONE;
+  const std::int64_t own = ReadTypedClock(Word(2), MAX_MINUTES);
+  const std::int64_t opponent = ReadTypedClock(Word(3), MAX_MINUTES);
   ControlBlock& control = *control_block;
   control.moves_to_control = static_cast<int>(moves);
   control.own_clock = static_cast<int>(own * 6000);
@@ -322,15 +318,11 @@ int HandleSurplus(SmpBlock*) {
 }
 
 int HandleOperator(SmpBlock*) {
-  std::int64_t seconds = 0;
   if (command_word_count < 2) {
     WriteDirect("usage:  operator <seconds>\n");
     return CMD_DONE;
   }
-  if (!ReadClockWord(Word(1), MAX_SECONDS, seconds)) {
-    EmitMessage(SHOW_ALWAYS, "illegal character in time, please re-enter\n");
-    return CMD_DONE;
-  }
+  const std::int64_t seconds = ReadTypedClock(Word(1), MAX_SECONDS);
   ControlBlock& control = *control_block;
   control.operator_time = static_cast<int>(seconds * 100);
   EmitMessage(SHOW_GENERAL, "reserving %d seconds per move for operator overhead.\n", control.operator_time / 100);

@@ -14,6 +14,7 @@
 #include "common/words.h"
 #include "control/command_handlers.h"
 #include "control/command_support.h"
+#include "control/game_files.h"
 #include "control/interpreter.h"
 #include "eval/term_editing.h"
 #include "search/search_settings.h"
@@ -90,6 +91,7 @@ void LoadPersonality(SmpBlock* root, const char* name) {
     EmitMessage(SHOW_ALWAYS, "ERROR.  personality file %s is already being loaded\n", path);
     return;
   }
+  if (RefuseOwnGameFile(path)) return;
   FileHandle file(std::fopen(path, "rb"));
   if (file == nullptr) return;
   // The program writes lines far longer than a typed line; each must arrive whole.
@@ -133,6 +135,7 @@ int HandleInput(SmpBlock*) {
   }
   // A directory opens like a file but cannot be read, and an unreadable input ends the
   // program: it is no command file.
+  if (RefuseOwnGameFile(command_words[1])) return CMD_DONE;
   std::error_code unused;
   if (std::filesystem::is_directory(command_words[1], unused) || OpenCommandFile(command_words[1]) == 0)
     EmitMessage(SHOW_ALWAYS, "file does not exist.\n");

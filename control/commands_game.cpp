@@ -64,6 +64,11 @@ int HandleBlack(SmpBlock* root) {
 }
 
 int HandleGo(SmpBlock*) {
+  // A game that mate or stalemate has ended has no move left to find.
+  if (game_over_result != nullptr) {
+    EmitMessage(SHOW_ALWAYS, "%s\n", game_over_result);
+    return CMD_DONE;
+  }
   // The engine now plays the side to move: its name belongs on that side of the PGN tags.
   const char* mover_name = game_wtm ? tag_white : tag_black;
   if (std::strncmp(mover_name, "Tolvex", 6) != 0) std::swap(tag_white, tag_black);

@@ -42,6 +42,7 @@ void FinishSetUp(SmpBlock* root, bool from_editor) {
   }
   ClearPonderState();
   if (!from_editor) game_finished = 0;
+  game_over_result = nullptr;
   RunCommandLine(root, "savepos *");
 }
 
@@ -126,7 +127,10 @@ int HandleSavePosition(SmpBlock* root) {
   // The file name keeps its '/' and ';'.
   command_word_count = BreakLineIntoWords(command_line, " \t=", command_words);
   char fen[FEN_TEXT_SIZE];
-  WriteFen(root, 0, game_wtm, fen);
+  // Under a search the root block holds the node being searched; the game position is the
+  // copy taken when the search began.
+  const BoardState& position = SearchIsRunning() ? display_board_state : root->board_state;
+  WriteFen(position, root->ply_status[0], game_wtm, fen);
   if (command_word_count < 2) {
     WriteDirect("setboard %s\n", fen);
   } else if (std::strcmp(command_words[1], "*") == 0) {

@@ -75,6 +75,7 @@ void ResetGameToMove(SmpBlock* root, int number, bool announce) {
   ClearPonderState();
   last_mate_score = 0;
   game_finished = 0;
+  game_over_result = nullptr;
   if (number <= 0) {
     control.game_move_number = 1;
     return;

@@ -6,6 +6,7 @@
 #include "common/words.h"
 #include "control/command_handlers.h"
 #include "control/command_support.h"
+#include "control/game_files.h"
 #include "control/interpreter.h"
 #include "tools/test_suites.h"
 
@@ -29,6 +30,7 @@ int HandleTest(SmpBlock*) {
     WriteDirect("usage:  test <filename> [exitcnt]\n");
     return CMD_DONE;
   }
+  if (RefuseOwnGameFile(name)) return CMD_DONE;
   if (command_word_count > 2) test_exit_count = WordToInteger(command_words[2]);
   RunPositionTestFile(name);
   ClearPonderState();
@@ -41,6 +43,7 @@ int HandleEvtest(SmpBlock*) {
     WriteDirect("usage:  evtest <filename> [exitcnt]\n");
     return CMD_DONE;
   }
+  if (RefuseOwnGameFile(name)) return CMD_DONE;
   RunMobilityTest(name);
   ClearPonderState();
   return CMD_DONE;

@@ -15,6 +15,7 @@
 #include "common/print.h"
 #include "common/search_hooks.h"
 #include "control/saved_game_settings.h"
+#include "platform/file_identity.h"
 #include "search/transposition_table.h"
 
 namespace tolvex {
@@ -121,6 +122,7 @@ void StartFreshGame() {
                 control->thread_count > 1 ? control->thread_count : 1);
   control->moves_since_book = 0;
   game_finished = 0;
+  game_over_result = nullptr;
   ClearLearningRecord();
   ponder_move = 0;
   played_move_score = 0;
@@ -152,6 +154,12 @@ void StartFreshGame() {
   usage_percent = 0;
   predicted_count = 0;
   control->pv_text[0] = 0;
+}
+
+bool RefuseOwnGameFile(const char* name) {
+  if (!NamesOpenFile(name, log_stream) && !NamesOpenFile(name, game_history_stream)) return false;
+  EmitMessage(SHOW_ALWAYS, "ERROR!  %s is the log or game file being written; it is not read.\n", name);
+  return true;
 }
 
 }  // namespace tolvex

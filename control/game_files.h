@@ -24,5 +24,9 @@ bool WriteGameRecord(long index, const char* text);
 bool ReadGameRecord(long index, char* word, int size);
 void TogglePassRecord();
 void StartFreshGame();
+// The log and game history files grow with every line read and every move: read as
+// commands or positions they would never end. True (after an error line) when name is one
+// of them.
+bool RefuseOwnGameFile(const char* name);
 
 }  // namespace tolvex

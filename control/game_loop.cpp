@@ -72,8 +72,7 @@ bool ReadOpponentMove(SmpBlock* root, Turn& turn) {
     if (turn.ponder_result != 2) turn.ponder_result = 0;
     AnswerWaitingPings();
     display_board_state = root->board_state;
-    // Pondering ends only when input arrives: where no input can be seen it must not start.
-    if (turn.ponder_result != 2 && !(control->game_move_number == 1 && game_wtm) && InputCanInterruptSearch())
+    if (turn.ponder_result != 2 && !(control->game_move_number == 1 && game_wtm))
       turn.ponder_result = ThinkOnOpponentTime();
     bool line_waiting = false;
     if (turn.ponder_result == 1) {
@@ -103,6 +102,10 @@ bool ReadOpponentMove(SmpBlock* root, Turn& turn) {
       return false;
     }
     command_word_count = BreakLineIntoWords(command_line, " \t;", command_words);
+    if (game_over_result != nullptr) {
+      EmitMessage(SHOW_ALWAYS, "Illegal move: %s\n", command_words[0]);
+      continue;
+    }
     const MoveWord move = ParseMoveText(root, 0, command_words[0], game_wtm, REPORT_ILLEGAL, GENERATED_MOVES);
     if (move == 0) continue;
     previous_pv.path_moves[1] = 0;
@@ -226,11 +229,15 @@ void EndGameWithoutMove(int score) {
   game_finished = 1;
   if (score == MATED_AT_ROOT_SCORE) {
     const bool white_mates = !game_wtm;
-    EmitMessage(SHOW_ALWAYS, white_mates ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
+    game_over_result = white_mates ? "1-0 {White mates}" : "0-1 {Black mates}";
+    EmitMessage(SHOW_ALWAYS, "%s\n", game_over_result);
     CopyBounded(tag_result, TAG_SIZE, white_mates ? "1-0" : "0-1");
     SayWord(" Checkmate");
-  } else if (xboard_mode) {
-    EmitMessage(SHOW_ALWAYS, "1/2-1/2 {stalemate}\n");
+    return;
+  }
+  game_over_result = "1/2-1/2 {stalemate}";
+  if (xboard_mode) {
+    EmitMessage(SHOW_ALWAYS, "%s\n", game_over_result);
   } else {
     WriteDirect("%s", BeginHighlight());
     EmitMessage(SHOW_GENERAL, "stalemate\n");

@@ -21,7 +21,8 @@ constexpr int PENDING_SIZE = LINE_LIMIT + REFILL_BYTES + 1;
 struct InputSource {
   std::FILE* stream;
   int shell_allowed;
-  int ended;       // the file is at its end; its last unterminated line may still be pending
+  FileEnd end_rule;
+  int ended;       // the stream is at its end; its last unterminated line may still be pending
   int discarding;  // dropping the rest of a line that was too long
   int length;
   char pending[PENDING_SIZE];
@@ -32,9 +33,10 @@ int source_depth = 0;
 char shell_line[COMMAND_LINE_SIZE] = "";
 int shell_permission = 0;
 
-void ResetSource(InputSource& source, std::FILE* stream, int shell_allowed) {
+void ResetSource(InputSource& source, std::FILE* stream, int shell_allowed, FileEnd end_rule) {
   source.stream = stream;
   source.shell_allowed = shell_allowed;
+  source.end_rule = end_rule;
   source.ended = 0;
   source.discarding = 0;
   source.length = 0;
@@ -56,12 +58,12 @@ void AdoptAssignedSource() {
     sources[source_depth].stream = nullptr;
     while (source_depth > 0) {
       if (sources[source_depth].stream != nullptr) std::fclose(sources[source_depth].stream);
-      ResetSource(sources[source_depth--], nullptr, 0);
+      ResetSource(sources[source_depth--], nullptr, 0, FileEnd::kReported);
     }
     return;
   }
   if (source_depth == 0) ++source_depth;
-  ResetSource(sources[source_depth], assigned, 0);
+  ResetSource(sources[source_depth], assigned, 0, FileEnd::kReported);
 }
 
 InputSource& Current() {
@@ -134,6 +136,12 @@ bool CutPendingLine(InputSource& source, char* destination) {
   return false;
 }
 
+// Someone can type while a search runs: at a terminal, or an interface in xboard or server
+// mode; "batch on" keeps such searches from looking.
+bool InputCanInterruptSearch() {
+  return (xboard_mode || ics_mode || StandardInputIsTerminal()) && !batch_flag;
+}
+
 bool HasWholeLine(const InputSource& source) {
   return std::memchr(source.pending, '\n', static_cast<std::size_t>(source.length)) != nullptr ||
          (source.ended && source.length > 0);
@@ -157,7 +165,9 @@ bool RefillInputBuffer() {
     std::exit(1);
   }
   if (count == 0) {
-    if (source_depth > 0) source.ended = 1;
+    // Remembered, also for standard input: a terminal's end (Ctrl-D) is read only once, and
+    // whoever reads next must still meet it.
+    source.ended = 1;
     return false;
   }
   source.length += static_cast<int>(count);
@@ -171,39 +181,47 @@ int TakeInputLine(char* destination, int wait) {
     InputSource& source = Current();
     if (CutPendingLine(source, destination)) return 1;
     if (source.ended) {
-      // The file is used up: back to the source that opened it. Only the end of the
-      // outermost file counts as the end of input.
+      // A command file hands reading back to the source that opened it. The end of standard
+      // input, or of a file whose reader waits for its end, is reported once, to a waiting
+      // call; a poll leaves it for that call.
+      if (source_depth > 0 && source.end_rule == FileEnd::kResumesOpener) {
+        PopSource();
+        continue;
+      }
+      if (!wait) return 0;
       PopSource();
-      if (source_depth > 0) continue;
-      return wait ? -1 : 0;
+      return -1;
     }
     if (!wait) {
       if (PollPendingInput() == 0) return 0;
       RefillInputBuffer();
-      return CutPendingLine(Current(), destination) ? 1 : 0;
+      if (CutPendingLine(Current(), destination)) return 1;
+      if (!Current().ended) return 0;
+      continue;
     }
-    if (!RefillInputBuffer() && !Current().ended) return -1;
+    RefillInputBuffer();
   }
 }
 
-int InputCanInterruptSearch() {
-  return (xboard_mode || ics_mode || StandardInputIsTerminal()) && !batch_flag;
-}
-
 int PollPendingInput() {
-  if (!InputCanInterruptSearch()) return 0;
-  if (HasWholeLine(Current())) return 1;
+  InputSource& source = Current();
+  // A search for a move ends by itself; it sees input only where someone can type during it,
+  // and never the next lines of a command file. Analysis and pondering end only by input,
+  // so they, and the check before pondering, see it whatever the input is.
+  const bool own_search = control_block != nullptr && control_block->own_move_search.load() != 0;
+  if (own_search && (source_depth > 0 || !InputCanInterruptSearch())) return 0;
+  if (source.ended || source_depth > 0 || HasWholeLine(source)) return 1;
   return CountWaitingInputBytes();
 }
 
-int PushCommandStream(std::FILE* stream, int shell_allowed) {
+int PushCommandStream(std::FILE* stream, int shell_allowed, FileEnd end_rule) {
   Current();
   if (source_depth >= COMMAND_FILE_DEPTH) {
     std::fclose(stream);
     EmitMessage(SHOW_ALWAYS, "ERROR!  command files nested more than %d deep\n", COMMAND_FILE_DEPTH);
     return 0;
   }
-  ResetSource(sources[++source_depth], stream, shell_allowed);
+  ResetSource(sources[++source_depth], stream, shell_allowed, end_rule);
   SyncCommandSource();
   return 1;
 }
@@ -211,7 +229,7 @@ int PushCommandStream(std::FILE* stream, int shell_allowed) {
 int OpenCommandFile(const char* name) {
   std::FILE* stream = std::fopen(name, "rb");
   if (stream == nullptr) return 0;
-  return PushCommandStream(stream, 1) ? 1 : -1;
+  return PushCommandStream(stream, 1, FileEnd::kResumesOpener) ? 1 : -1;
 }
 
 void CloseCommandFile() {

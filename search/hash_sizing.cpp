@@ -26,9 +26,9 @@ int IndexBitsFor(std::int64_t bytes) {
   return bits;
 }
 
-bool SizeRefused(std::int64_t bytes, std::int64_t minimum) {
-  return bytes < minimum || bytes > SIZE_CEILING;
-}
+// The largest table the index reaches: 2^31 entries of 48 bytes (96G).
+constexpr std::int64_t MAX_TABLE_BYTES = (std::int64_t{1} << MAX_INDEX_BITS) * ENTRY_BYTES;
+
 
 template <typename Entry>
 Entry* AllocateEntries(std::uint64_t count) {
@@ -58,6 +58,7 @@ template <typename Entry>
 struct TableKind {
   std::int64_t minimum_bytes;
   const char* too_small;
+  const char* too_large;  // above MAX_TABLE_BYTES
   void (*install)(Entry*, int);
   void (*clear)();
   void (*report)();
@@ -65,8 +66,8 @@ struct TableKind {
 
 template <typename Entry>
 void ResizeTable(std::int64_t bytes, const TableKind<Entry>& kind) {
-  if (SizeRefused(bytes, kind.minimum_bytes)) {
-    EmitMessage(SHOW_ALWAYS, "%s", kind.too_small);
+  if (bytes < kind.minimum_bytes || bytes > MAX_TABLE_BYTES) {
+    EmitMessage(SHOW_ALWAYS, "%s", bytes < kind.minimum_bytes ? kind.too_small : kind.too_large);
     return;
   }
   const int bits = IndexBitsFor(bytes);
@@ -96,6 +97,13 @@ std::int64_t ParseSizeWord(const char* word) {
   return value;
 }
 
+bool SizeSuffixKnown(const char* word) {
+  if (!std::isdigit(static_cast<unsigned char>(word[0]))) return true;
+  const char* rest = word;
+  while (std::isdigit(static_cast<unsigned char>(*rest))) ++rest;
+  return *rest == 0 || std::strpbrk(word, "KkMm") != nullptr;
+}
+
 void ReportHashTableSize() {
   EmitMessage(SHOW_GENERAL, "hash table memory = %s bytes.\n",
               FormatMemorySize(std::uint64_t{hash_bucket_count} * ENTRY_BYTES, 1));
@@ -108,14 +116,15 @@ void ReportPawnHashTableSize() {
 
 void ResizeHashTable(std::int64_t bytes) {
   static constexpr TableKind<HashBucket> kind = {
-      49152, "ERROR.  Minimum hash table size is 48K bytes.\n", InstallHashTable, [] { StripHashScores(1); },
-      ReportHashTableSize};
+      49152, "ERROR.  Minimum hash table size is 48K bytes.\n", "ERROR.  Maximum hash table size is 96G bytes.\n",
+      InstallHashTable, [] { StripHashScores(1); }, ReportHashTableSize};
   ResizeTable(bytes, kind);
 }
 
 void ResizePawnHashTable(std::int64_t bytes) {
   static constexpr TableKind<PawnHashRecord> kind = {
-      16384, "ERROR.  Minimum pawn hash table size is 16K bytes.\n", InstallPawnTable, ResetPawnHashRecords,
+      16384, "ERROR.  Minimum pawn hash table size is 16K bytes.\n",
+      "ERROR.  Maximum pawn hash table size is 96G bytes.\n", InstallPawnTable, ResetPawnHashRecords,
       ReportPawnHashTableSize};
   ResizeTable(bytes, kind);
 }

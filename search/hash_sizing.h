@@ -10,9 +10,13 @@ namespace tolvex {
 // overflowing.
 std::int64_t ParseSizeWord(const char* word);
 
+// False when the word begins with digits followed by text holding none of K, k, M, m: a
+// suffix such as G would otherwise be read as bytes.
+bool SizeSuffixKnown(const char* word);
+
 // Replace the table by the largest power-of-two bucket count that fits in bytes, then
-// report the size. Too small, negative or absurd sizes print the minimum-size error and
-// change nothing; a refused allocation keeps the old table.
+// report the size. Sizes below the minimum or above the largest table (96G) print the
+// error that names the bound and change nothing; a refused allocation keeps the old table.
 void ResizeHashTable(std::int64_t bytes);
 void ResizePawnHashTable(std::int64_t bytes);
 

@@ -79,7 +79,7 @@ void PrintTimeLine(const ControlBlock* cb, Centis surplus, Centis extra) {
     EmitMessage(SHOW_GENERAL, "              ");
   }
   EmitMessage(SHOW_GENERAL, "time limit %s", FormatCompactTime(static_cast<std::uint32_t>(cb->target_time)));
-  if (extra != 0) EmitMessage(SHOW_GENERAL, " (+%s)", FormatCompactTime(static_cast<std::uint32_t>(extra)));
+  EmitMessage(SHOW_GENERAL, " (+%s)", FormatCompactTime(static_cast<std::uint32_t>(extra)));
   EmitMessage(SHOW_GENERAL, " (%s)", FormatCompactTime(static_cast<std::uint32_t>(cb->hard_time_limit)));
   if (usage_percent > 0 || usage_percent < 0) {
     EmitMessage(SHOW_GENERAL, "/");

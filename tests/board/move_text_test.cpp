@@ -206,6 +206,22 @@ TEST_F(MoveTextTest, ReadsAtADeeperPlyWithThatPlysStatus) {
   EXPECT_EQ(Coordinates(ParseMoveText(root, 0, "O-O-O", 1, SILENT_ILLEGAL, GENERATED_MOVES)), "e1c1");
 }
 
+// After a mate the move passes to the mating side, whose pieces attack the mated king: no
+// reader may offer the king as a capture.
+TEST_F(MoveTextTest, NoMoveTakesAKing) {
+  LoadFen("6k1/5ppp/8/8/8/8/8/4R1K1 w - - 0 1");
+  SmpBlock* root = RootBlock();
+  const MoveWord mate = ParseMoveText(root, 0, "Re8", 1, SILENT_ILLEGAL, GENERATED_MOVES);
+  ASSERT_NE(mate, 0u);
+  ApplyMove(root, mate, 0, 1);
+  root->ply_status[0] = root->ply_status[1];
+  const MoveWord king_capture = ComposeMove(E8, G8, PIECE_ROOK, PIECE_KING);
+  for (const char* text : {"Rxg8", "Rg8", "e8g8", "Rxg8+"})
+    EXPECT_EQ(Unchanged([&] { return ParseMoveText(root, 0, text, 1, SILENT_ILLEGAL, GENERATED_MOVES); }), 0u) << text;
+  EXPECT_EQ(ConfirmMoveLegal(root, 1, 0, king_capture), 0);
+  EXPECT_NE(ParseMoveText(root, 0, "Kh1", 1, SILENT_ILLEGAL, GENERATED_MOVES), 0u);
+}
+
 TEST_F(MoveTextTest, ALongTextIsNoMoveAndIsPrintedWhole) {
   LoadFen(START);
   const std::string text = "Nf3" + std::string(500, 'x');

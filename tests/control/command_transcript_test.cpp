@@ -260,7 +260,6 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
       {"n", "usage:  name <name>\n"},
       {"p", "usage:  bookpath|perspath|logpath|tbpath <path>\n"},
       {"pe", "usage:  bookpath|perspath|logpath|tbpath <path>\n"},
-      {"perf", kNotYet},
       {"perft", "usage:  perftest <depth>\n"},
       {"boo", "ERROR -- this must be used on command line only\nusage:  bookpath|perspath|logpath|tbpath <path>\n"},
       {"r", "Illegal move: r\n"},

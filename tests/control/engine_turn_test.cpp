@@ -248,5 +248,55 @@ TEST(EngineTurn, TheSameDepthGivesTheSameNodeCount) {
   }
 }
 
+// A clock typed with a stray character is read without it, as the time parser says, and
+// the rest of the line still applies.
+TEST(EngineTurn, AStrayCharacterInAClockIsSkipped) {
+  EXPECT_EQ(Session("clock 1:x5 0:45\nsettc 10 1:x5 0:45\noperator 1:x5\nquit\n"),
+            "White(1): illegal character in time, please re-enter\n"
+            "time remaining   1:05 (Tolvex)    0:45 (opponent).\n"
+            "60 moves to next time control (Tolvex)\n"
+            "White(1): illegal character in time, please re-enter\n"
+            "time remaining:  65:00 (tolvex).\n"
+            "time remaining:  45:00 (opponent).\n"
+            "10 moves to next time control (Tolvex)\n"
+            "White(1): illegal character in time, please re-enter\n"
+            "reserving 65 seconds per move for operator overhead.\n"
+            "White(1): ");
+}
+
+// A size in G, or beyond the largest table, says so instead of naming the minimum; the
+// accepted forms are unchanged.
+TEST(EngineTurn, HashSizesTooLargeOrWithAnUnknownSuffixSaySo) {
+  EXPECT_EQ(Session("hash 1G\nhash 64mb\nhash 200000m\nhashp 2g\nhashp 200000m\nhashp 16k\nhash 48k\nquit\n"),
+            "White(1): ERROR.  Unknown size suffix in 1G, use K or M.\n"
+            "White(1): hash table memory =   48M bytes.\n"
+            "White(1): ERROR.  Maximum hash table size is 96G bytes.\n"
+            "White(1): ERROR.  Unknown size suffix in 2g, use K or M.\n"
+            "White(1): ERROR.  Maximum pawn hash table size is 96G bytes.\n"
+            "White(1): pawn hash table memory =   12K bytes.\n"
+            "White(1): hash table memory =   48K bytes.\n"
+            "White(1): ");
+}
+
+// The time line names the extra time out of book even when there is none.
+TEST(EngineTurn, TheTimeLineAlwaysShowsTheOutOfBookExtra) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "st 1\nsd 1\ngo\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.output.find("  time limit 1.00 (+0.00) (1.00)\n"), std::string::npos) << run.output;
+}
+
+// "savepos" runs while the engine searches its move and writes the game position, not the
+// node the search is at.
+TEST(EngineTurn, SavePositionRunsDuringTheEnginesSearch) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "xboard\nsetboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq\nst 1\ngo\nsavepos\n");
+  EXPECT_EQ(run.exit_code, 0);
+  const auto saved = run.output.find("setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq\n");
+  EXPECT_NE(saved, std::string::npos) << run.output;
+  EXPECT_LT(saved, run.output.find("move ")) << run.output;
+  EXPECT_EQ(run.output.find("command not legal now."), std::string::npos) << run.output;
+}
+
 }  // namespace
 }  // namespace tolvex

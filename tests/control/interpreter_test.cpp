@@ -85,7 +85,6 @@ TEST_F(Interpreter, CommandsThatNeedAnIdleEngineAreRefusedWhileSearching) {
                            "edit",
                            "search e4",
                            "perft 1",
-                           "savepos *",
                            "analyze",
                            "bench",
                            "cache 1m",
@@ -103,6 +102,7 @@ TEST_F(Interpreter, CommandsThatNeedAnIdleEngineAreRefusedWhileSearching) {
   EXPECT_EQ(RunLine("smpmt 2"), CMD_STOP_SEARCH);
   EXPECT_EQ(RunLine("mt"), CMD_DONE);
   EXPECT_EQ(RunLine("hard"), CMD_DONE);
+  EXPECT_EQ(RunLine("savepos"), CMD_DONE);
   EXPECT_EQ(RunLine("book off"), CMD_DONE);
   EXPECT_EQ(RunLine("egtb 4"), CMD_REFUSED);  // even the piece limit waits for the search
   new_game_pending = 0;

@@ -8,6 +8,7 @@
 #include "common/game_state.h"
 #include "common/input.h"
 #include "platform/page_memory.h"
+#include "tests/platform/silent_standard_input.h"
 
 namespace tolvex {
 namespace {
@@ -85,15 +86,51 @@ TEST(TakeInputLine, BinaryBytesStayInsideTheirLine) {
 }
 
 // The last line of an inner file is not joined to the outer file's next line, the outer
-// file goes on after the inner one ends, and only the outermost end is reported.
+// file goes on after the inner one ends, and only the outer end is reported.
 TEST(TakeInputLine, NestedFilesResumeTheFileThatOpenedThem) {
   EnsureControlBlock();
   static char line[COMMAND_LINE_SIZE];
   ASSERT_EQ(PushCommandStream(FileHolding("outer 1\nouter 2\nouter 3"), 0), 1);
   ASSERT_EQ(TakeInputLine(line, 1), 1);
   EXPECT_STREQ(line, "outer 1");
-  ASSERT_EQ(PushCommandStream(FileHolding("inner 1\ninner tail"), 1), 1);
+  ASSERT_EQ(PushCommandStream(FileHolding("inner 1\ninner tail"), 1, FileEnd::kResumesOpener), 1);
   EXPECT_EQ(TakeAll(), (std::vector<std::string>{"inner 1", "inner tail", "outer 2", "outer 3", "<end>"}));
+}
+
+// A command file that ends without "exit" hands reading back to standard input, unreported;
+// only the end of standard input is the end of input, reported once to a waiting call.
+TEST(TakeInputLine, TheEndOfACommandFileIsNotTheEndOfInput) {
+  EnsureControlBlock();
+  SilentStandardInput input;
+  static char line[COMMAND_LINE_SIZE];
+  input.Type("typed\n", 6);
+  ASSERT_EQ(PushCommandStream(FileHolding("from file\nlast"), 1, FileEnd::kResumesOpener), 1);
+  ASSERT_EQ(TakeInputLine(line, 1), 1);
+  EXPECT_STREQ(line, "from file");
+  ASSERT_EQ(TakeInputLine(line, 1), 1);
+  EXPECT_STREQ(line, "last");
+  ASSERT_EQ(TakeInputLine(line, 1), 1);
+  EXPECT_STREQ(line, "typed");
+  EXPECT_TRUE(ReadingStandardInput());
+  input.End();
+  EXPECT_EQ(TakeInputLine(line, 1), -1);
+}
+
+// The end of standard input met by a poll (Ctrl-D at a terminal is read only once) is kept
+// for the waiting call that follows, and a poll still reports it as waiting input.
+TEST(TakeInputLine, AnEndMetWhilePollingIsReportedToTheNextWaitingCall) {
+  EnsureControlBlock();
+  SilentStandardInput input;
+  static char line[COMMAND_LINE_SIZE];
+  input.Type("half", 4);
+  input.End();
+  EXPECT_EQ(TakeInputLine(line, 0), 0);  // one refill reads the half line
+  EXPECT_EQ(TakeInputLine(line, 0), 1);  // the next meets the end, which makes it whole
+  EXPECT_STREQ(line, "half");
+  EXPECT_EQ(TakeInputLine(line, 0), 0);
+  EXPECT_NE(PollPendingInput(), 0);
+  EXPECT_FALSE(RefillInputBuffer());
+  EXPECT_EQ(TakeInputLine(line, 1), -1);
 }
 
 TEST(TakeInputLine, ExitClosesOnlyTheInnermostFile) {
@@ -114,7 +151,8 @@ TEST(PushCommandStream, NestsAtMostSixteenDeep) {
   EnsureControlBlock();
   control_block->display_mask = SHOW_DEFAULT;
   for (int depth = 1; depth <= COMMAND_FILE_DEPTH; ++depth) {
-    ASSERT_EQ(PushCommandStream(FileHolding("line " + std::to_string(depth) + "\n"), 0), 1) << depth;
+    const FileEnd end = depth == 1 ? FileEnd::kReported : FileEnd::kResumesOpener;
+    ASSERT_EQ(PushCommandStream(FileHolding("line " + std::to_string(depth) + "\n"), 0, end), 1) << depth;
   }
   testing::internal::CaptureStdout();
   EXPECT_EQ(PushCommandStream(FileHolding("too deep\n"), 0), 0);
@@ -155,26 +193,42 @@ TEST(TakeShellPermission, OnlyTheLineJustTakenFromAnInputFile) {
 namespace tolvex {
 namespace {
 
-// A console session whose input is not a terminal never polls; in xboard mode a whole line
-// already read counts as waiting input. A whole pending line is taken without polling.
-TEST(PollPendingInput, RedirectedConsoleNeverPollsXboardSeesPendingLines) {
+// The engine's own search sees input only from a terminal or an interface, never the lines
+// of a command file; analysis and pondering (no own search) see every source, its end too.
+TEST(PollPendingInput, AnOwnSearchPollsOnlyWhereSomeoneCanTypeAnalysisAlways) {
   EnsureControlBlock();
+  SilentStandardInput input;
   static char line[COMMAND_LINE_SIZE];
-  ASSERT_EQ(PushCommandStream(FileHolding("first\nsecond\nhalf"), 0), 1);
-  ASSERT_EQ(TakeInputLine(line, 1), 1);  // reads the whole file into the pending text
+  control_block->own_move_search = 1;
+  input.Type("first\nsecond\nhalf", 18);
   xboard_mode = 0;
-  EXPECT_EQ(PollPendingInput(), 0);
+  EXPECT_EQ(PollPendingInput(), 0);  // a console on a pipe
   xboard_mode = 1;
-  EXPECT_EQ(PollPendingInput(), 1);
+  EXPECT_NE(PollPendingInput(), 0);
   batch_flag = 1;
   EXPECT_EQ(PollPendingInput(), 0);
   batch_flag = 0;
+  ASSERT_EQ(TakeInputLine(line, 0), 1);
+  EXPECT_STREQ(line, "first");
+  EXPECT_EQ(PollPendingInput(), 1);  // "second" is pending
+  ASSERT_EQ(PushCommandStream(FileHolding("from file\n"), 1, FileEnd::kResumesOpener), 1);
+  EXPECT_EQ(PollPendingInput(), 0);
+  EXPECT_EQ(TakeInputLine(line, 0), 0);
   xboard_mode = 0;
+  control_block->own_move_search = 0;
+  EXPECT_EQ(PollPendingInput(), 1);  // the file's next line
   EXPECT_EQ(TakeInputLine(line, 0), 1);
+  EXPECT_STREQ(line, "from file");
+  EXPECT_EQ(TakeInputLine(line, 0), 1);  // the file ended: back to standard input
   EXPECT_STREQ(line, "second");
-  EXPECT_EQ(TakeInputLine(line, 0), 0);  // half a line, and nothing to poll
-  EXPECT_EQ(TakeInputLine(line, 1), 1);
+  EXPECT_EQ(TakeInputLine(line, 0), 0);  // half a line
+  EXPECT_EQ(PollPendingInput(), 0);
+  input.Type("\n", 1);
+  EXPECT_EQ(TakeInputLine(line, 0), 1);
   EXPECT_STREQ(line, "half");
+  EXPECT_EQ(PollPendingInput(), 0);  // nothing typed
+  input.End();
+  EXPECT_NE(PollPendingInput(), 0);  // the end is waiting input too
   EXPECT_EQ(TakeInputLine(line, 1), -1);
 }
 

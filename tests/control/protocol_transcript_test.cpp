@@ -102,14 +102,14 @@ TEST(XboardTranscript, IcsModeMarksTheServerLines) {
 }
 
 TEST(OpponentTranscript, ListsAreEditedAndShown) {
-  EXPECT_EQ(Transcript("list GM +kasparov +kasparov\nlist GM\nlist GM -kasparov\nlist GM\nlist GM clear\nlist GM\n"
-                "list P\nlist\nlist AK karpov\nquit\n"),
-            "White(1): kasparov added to GM list.\n"
-            "Warning: kasparov is already in GM list.\n"
-            "kasparov added to GM list.\n"
-            "White(1): GM List:\nkasparov\nkasparov\n"
-            "White(1): kasparov removed from GM list.\n"
-            "White(1): GM List:\nkasparov\n"
+  EXPECT_EQ(Transcript("list GM +orlova +orlova\nlist GM\nlist GM -orlova\nlist GM\nlist GM clear\nlist GM\n"
+                "list P\nlist\nlist AK brandt\nquit\n"),
+            "White(1): orlova added to GM list.\n"
+            "Warning: orlova is already in GM list.\n"
+            "orlova added to GM list.\n"
+            "White(1): GM List:\norlova\norlova\n"
+            "White(1): orlova removed from GM list.\n"
+            "White(1): GM List:\norlova\n"
             "White(1): White(1): GM List:\n"
             "White(1): usage:  list AK|B|C|GM|IM|P|SP +name1 -name2 etc\n"
             "White(1): usage:  list AK|B|C|GM|IM|P|SP +name1 -name2 etc\n"
@@ -140,13 +140,13 @@ TEST(OpponentTranscript, SpecialPlayersKeepTheirBookAndPersonalityFiles) {
 }
 
 TEST(OpponentTranscript, NameGreetsAndAdaptsToListedOpponents) {
-  EXPECT_EQ(Transcript("name\nlist GM +bob\nlist C +crafty\nname Bob\nname CRAFTY\nname Carl\ncomputer\nquit\n"),
+  EXPECT_EQ(Transcript("name\nlist GM +bob\nlist C +quillbot\nname Bob\nname QUILLBOT\nname Carl\ncomputer\nquit\n"),
             "White(1): usage:  name <name>\n"
             "White(1): bob added to GM list.\n"
-            "White(1): crafty added to C list.\n"
+            "White(1): quillbot added to C list.\n"
             "White(1): Tolvex 21.6 RV vs Bob\nplaying a GM!\n"
             "tellicsnoalias kibitz Hello from Tolvex v21.6 RV! (1 cpus)\n"
-            "White(1): Tolvex 21.6 RV vs CRAFTY\nplaying a computer!\n"
+            "White(1): Tolvex 21.6 RV vs QUILLBOT\nplaying a computer!\n"
             "tellicsnoalias kibitz Hello from Tolvex v21.6 RV! (1 cpus)\n"
             "White(1): Tolvex 21.6 RV vs Carl\n"
             "tellicsnoalias kibitz Hello from Tolvex v21.6 RV! (1 cpus)\n"

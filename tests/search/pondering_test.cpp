@@ -10,6 +10,7 @@
 #include "board/move_text.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
+#include "tests/platform/silent_standard_input.h"
 #include "tests/search/search_harness.h"
 
 namespace tolvex {
@@ -32,6 +33,9 @@ class PonderingTest : public testing::SearchRecordTest {
     long_notation = 0;
   }
   void TearDown() override { depth_limit = 0; }
+
+  // Pondering polls standard input whatever it is: here nothing is waiting on it.
+  SilentStandardInput silent_input;
 
   MoveWord Move(const char* text) {
     SmpBlock* root = control_block->block_table[0];

@@ -34,21 +34,21 @@ struct BudgetCase {
 TEST_F(TimeControlTest, BudgetUnderEachControl) {
   const BudgetCase cases[] = {
       {"40/120 with 10 moves in 30 minutes", 0, 40, 720000, 10, 180000, 180000, 0, 0, 1, 0, 18000,
-       63000, "              time surplus   0.00  time limit 3:00 (10:30)\n"},
+       63000, "              time surplus   0.00  time limit 3:00 (+0.00) (10:30)\n"},
       {"sudden death 5 min + 2 s", 1, 60, 180000, 60, 30000, 30000, 200, 0, 1, 0, 1504, 9004,
-       "              time limit 15.04 (1:30)\n"},
+       "              time limit 15.04 (+0.00) (1:30)\n"},
       {"sudden death 2.5 s + 2 s", 1, 60, 180000, 60, 250, 250, 200, 0, 1, 0, 100, 125,
-       "              time limit 1.00 (1.25)\n"},
+       "              time limit 1.00 (+0.00) (1.25)\n"},
       {"sudden death, no increment, no pondering", 1, 60, 180000, 60, 35000, 35000, 0, 0, 0, 0, 750,
-       7000, "              time limit 7.50 (1:10)\n"},
+       7000, "              time limit 7.50 (+0.00) (1:10)\n"},
       {"fixed time per move", 0, 60, 180000, 60, 180000, 180000, 0, 0, 1, 100, 100, 100,
-       "              time surplus   0.00  time limit 1.00 (1.00)\n"},
+       "              time surplus   0.00  time limit 1.00 (+0.00) (1.00)\n"},
       // Moves to control 0 (settc 0 ...) must not divide by zero.
       {"settc 0 5 5", 0, 60, 180000, 0, 30000, 30000, 0, 0, 1, 0, 6000, 15000,
-       "              time surplus   5:00  time limit 1:00 (2:30)\n"},
+       "              time surplus   5:00  time limit 1:00 (+0.00) (2:30)\n"},
       // Zero moves per control: from move 1 on the secondary control (30 in 15:00) applies.
       {"zero moves per control", 0, 0, 180000, 0, 30000, 30000, 0, 0, 1, 0, 6000, 15000,
-       "              time surplus   5:00  time limit 1:00 (2:30)\n"},
+       "              time surplus   5:00  time limit 1:00 (+0.00) (2:30)\n"},
   };
   for (const BudgetCase& c : cases) {
     testing::ResetSearchSettings();
@@ -89,7 +89,7 @@ TEST_F(TimeControlTest, BehindOnTimeDividesTheTarget) {
   cb()->own_clock = 30000;
   cb()->opponent_clock = 1200000;
   EXPECT_EQ(Budget(), "tolvex is behind 32.0 on time, reducing by 1/96.\n"
-                      "              time surplus   0.00  time limit 0.05 (35.00)\n");
+                      "              time surplus   0.00  time limit 0.05 (+0.00) (35.00)\n");
   EXPECT_EQ(cb()->target_time, 500 / 96);
   cb()->opponent_is_computer = 1;
   Budget();

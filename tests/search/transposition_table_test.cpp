@@ -194,6 +194,17 @@ TEST(ParseSizeWord, ReadsSuffixesAndRefusesWhatIsNoNumber) {
   EXPECT_GT(ParseSizeWord("99999999999999999999999"), std::int64_t{1} << 40);
 }
 
+TEST(SizeSuffixKnown, OnlyKAndMOrNoSuffix) {
+  const struct {
+    const char* word;
+    bool known;
+  } cases[] = {
+      {"48k", true}, {"48K", true}, {"64m", true}, {"64mb", true}, {"100", true}, {"", true}, {"abc", true},
+      {"1G", false}, {"1g", false}, {"2t", false}, {"12x", false}, {"1.5", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SizeSuffixKnown(c.word), c.known) << c.word;
+}
+
 class HashSizingTest : public testing::SearchRecordTest {
  protected:
   void TearDown() override {
@@ -215,7 +226,9 @@ TEST_F(HashSizingTest, TranspositionTableSizes) {
       {100 * 1048576LL, 2097152, "hash table memory =   96M bytes.\n"},
       {47 * 1024, 2097152, "ERROR.  Minimum hash table size is 48K bytes.\n"},
       {-1, 2097152, "ERROR.  Minimum hash table size is 48K bytes.\n"},
-      {std::int64_t{1} << 50, 2097152, "ERROR.  Minimum hash table size is 48K bytes.\n"},
+      {std::int64_t{1} << 50, 2097152, "ERROR.  Maximum hash table size is 96G bytes.\n"},
+      // The largest table and one byte more.
+      {(std::int64_t{1} << 31) * 48 + 1, 2097152, "ERROR.  Maximum hash table size is 96G bytes.\n"},
   };
   for (const Case& c : cases) {
     CaptureStdout();
@@ -241,7 +254,7 @@ TEST_F(HashSizingTest, RefusedMemoryKeepsTheOldTable) {
   GetCapturedStdout();
   HashBucket* const before = hash_memory;
   CaptureStdout();
-  ResizeHashTable(std::int64_t{1} << 40);
+  ResizeHashTable((std::int64_t{1} << 31) * 48);
   EXPECT_EQ(GetCapturedStdout(),
             "malloc() failed, not enough memory.\nhash table memory =   48K bytes.\n");
   EXPECT_EQ(hash_memory, before);
@@ -256,6 +269,10 @@ TEST_F(HashSizingTest, PawnTableSizes) {
   CaptureStdout();
   ResizePawnHashTable(15 * 1024);
   EXPECT_EQ(GetCapturedStdout(), "ERROR.  Minimum pawn hash table size is 16K bytes.\n");
+  EXPECT_EQ(pawn_record_count, 256u);
+  CaptureStdout();
+  ResizePawnHashTable(std::int64_t{1} << 40);
+  EXPECT_EQ(GetCapturedStdout(), "ERROR.  Maximum pawn hash table size is 96G bytes.\n");
   EXPECT_EQ(pawn_record_count, 256u);
 }
 

@@ -1,0 +1,12 @@
+// Telling whether a path names the very file behind an open stream.
+#pragma once
+
+#include <cstdio>
+
+namespace tolvex {
+
+// True when name is the file the stream has open, by whatever path (links, "./", other
+// directories); false when either cannot be examined.
+bool NamesOpenFile(const char* name, std::FILE* stream);
+
+}  // namespace tolvex

@@ -1,0 +1,73 @@
+// A game that mate or stalemate has ended, through the built engine: no king is taken and
+// no move is played until a new position or a take-back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "transcript_support.h"
+
+namespace tolvex {
+namespace {
+
+// The output from the first prompt on, the engine's thinking left out.
+std::string Transcript(const std::string& input) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, input);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  return DropThinking(FromFirstPrompt(run.output));
+}
+
+// The engine mates; "go" passes the move to the mated side and back, and the mating side's
+// rook then stands next to a king it may not take. A new position plays again.
+TEST(GameEnd, AfterTheEnginesMateTheMatedKingCannotBeTaken) {
+  EXPECT_EQ(Transcript("sd 2\nsetboard 6k1/5ppp/8/8/8/8/8/4R1K1 w - -\ngo\ngo\nRxg8\ne8g8\ng3\ngo\nmove\n"
+                       "setboard 6k1/5ppp/8/8/8/8/8/4R1K1 w - -\nRe8\nquit\n"),
+            "White(1): search depth set to 2.\n"
+            "White(1): White(1): \n"
+            "White(1): Re8#\n"
+            "1-0 {White mates}\n"
+            "              time used: <t>\n"
+            "Black(1): 1-0 {White mates}\n"
+            "White(2): Illegal move: Rxg8\n"
+            "White(2): Illegal move: e8g8\n"
+            "White(2): Illegal move: g3\n"
+            "White(2): 1-0 {White mates}\n"
+            "White(2): 1-0 {White mates}\n"
+            "White(2): White(1):               time used: <t>\n"
+            "1-0 {White mates}\n"
+            "White(2): ");
+}
+
+TEST(GameEnd, AfterTheEngineIsMatedTheMateCannotBeAnsweredByTakingTheKing) {
+  EXPECT_EQ(Transcript("setboard rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq\ngo\nQxe1\nQe7\ngo\n"
+                       "analyze\nQxe1\nexit\nquit\n"),
+            "White(1): White(1): 0-1 {Black mates}\n"
+            "Black(1): Illegal move: Qxe1\n"
+            "Black(1): Illegal move: Qe7\n"
+            "Black(1): 0-1 {Black mates}\n"
+            "Black(1): Analyze Mode: type \"exit\" to terminate.\n"
+            "analyze.Black(1): Qxe1\n"
+            "illegal move: Qxe1\n"
+            "analyze.Black(1): exit\n"
+            "analyze complete.\n"
+            "Black(1): ");
+}
+
+// The typed move stalemates the engine; after "remove" the game goes on.
+TEST(GameEnd, AStalemateTakesNoMoveUntilATakeBack) {
+  EXPECT_EQ(Transcript("sd 1\nsetboard k7/8/1Q6/8/8/8/8/7K w - -\nKg1\nQb7\ngo\nremove\nQb5\nquit\n"),
+            "White(1): search depth set to 1.\n"
+            "White(1): White(1):               time used: <t>\n"
+            "stalemate\n"
+            "White(2): Illegal move: Qb7\n"
+            "White(2): 1/2-1/2 {stalemate}\n"
+            "White(2): NOTICE: 60 moves to next time control\n"
+            "White(1):               time used: <t>\n"
+            "\n"
+            "Black(1): Ka7\n"
+            "              time used: <t>\n"
+            "White(2): ");
+}
+
+}  // namespace
+}  // namespace tolvex
