@@ -228,7 +228,6 @@ TEST(Commands, UnbuiltKeywordsAnswerAndWordsThatAreNoCommandsAreMoves) {
 // Each typed word from the table of what the keyword order makes of abbreviations, and
 // words that are no commands (read as moves), with what the engine answers.
 TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
-  constexpr const char* kNotYet = "command not available yet\n";
   constexpr const char* kStartBoard =
       "\n       +---+---+---+---+---+---+---+---+\n"
       "    8  |<R>|<N>|<B>|<Q>|<K>|<B>|<N>|<R>|\n       +---+---+---+---+---+---+---+---+\n"
