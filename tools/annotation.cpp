@@ -284,7 +284,7 @@ bool ChooseSides(AnnotationRun& run) {
   if (color == "w" || color == "wb" || color == "bw") run.annotate_white = true;
   if (color == "b" || color == "wb" || color == "bw") run.annotate_black = true;
   if (run.annotate_white || run.annotate_black) return true;
-  EmitMessage(SHOW_ALWAYS, "invalid color specification, retry\n");
+  EmitMessage(SHOW_ALWAYS, "invalid color word, retry\n");
   return false;
 }
 

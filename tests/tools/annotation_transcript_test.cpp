@@ -83,7 +83,7 @@ TEST(AnnotationTranscript, UsageMissingFilesAndSidesThatCannotBeChosen) {
             "White(1): usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n"
             "White(1): unable to open missing.pgn for input\n"
             "White(1): unable to open annotate-game.pgn.tex for output\n"
-            "White(1): invalid color specification, retry\n"
+            "White(1): invalid color word, retry\n"
             "White(1): Player name doesn't match any PGN name tag, retry\n"
             "White(1): ");
   EXPECT_EQ(ReadWholeFile(directory.File("annotate-game.pgn.pga")), "kept\n");
