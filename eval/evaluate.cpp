@@ -147,7 +147,12 @@ int RatePosition(SmpBlock* block, int ply, int wtm, int alpha, int beta) {
     return wtm ? score : -score;
   }
 
-  score += PawnRecordCurrent(block) ? block->pawn_record.pawn_score : RatePawnFormation(block);
+  if (PawnRecordCurrent(block)) {
+    score += block->pawn_record.pawn_score;
+    SettleOutsideRaces(block);
+  } else {
+    score += RatePawnFormation(block);
+  }
   const PawnHashRecord& pawns = block->pawn_record;
   const int pieces = b.white_pieces + b.black_pieces;
   score += (pawns.protected_pawn_balance - 64) * 5 * (62 - pieces) / 62;

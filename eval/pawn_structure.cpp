@@ -208,6 +208,15 @@ std::uint8_t OutsideFlags(std::uint8_t white_files, std::uint8_t black_files, co
 
 }  // namespace
 
+void SettleOutsideRaces(SmpBlock* block) {
+  PawnHashRecord& record = block->pawn_record;
+  const BoardState& b = block->board_state;
+  record.outside_flags = OutsideFlags(record.white.passed_files, record.black.passed_files, files_outside, record, b,
+                                      {0x01, 0x02, 0x04, 0x08});
+  record.outside_flags |= OutsideFlags(record.white.candidate_files, record.black.candidate_files, files_adjoining,
+                                       record, b, {0x10, 0x20, 0x40, 0x80});
+}
+
 bool PawnRecordCurrent(const SmpBlock* block) {
   return block->pawn_record.pawn_key == block->board_state.pawn_hash_key &&
          block->pawn_record.term_generation == pawn_term_generation;
@@ -216,7 +225,10 @@ bool PawnRecordCurrent(const SmpBlock* block) {
 int RatePawnFormation(SmpBlock* block) {
   const BoardState& b = block->board_state;
   PawnHashRecord& record = block->pawn_record;
-  if (ProbePawnHash(b.pawn_hash_key, &record)) return record.pawn_score;
+  if (ProbePawnHash(b.pawn_hash_key, &record)) {
+    SettleOutsideRaces(block);
+    return record.pawn_score;
+  }
 
   record = PawnHashRecord{};
   record.pawn_key = b.pawn_hash_key;
@@ -226,10 +238,7 @@ int RatePawnFormation(SmpBlock* block) {
   int score = RateSidePawns<true>(record, b.w_pawn, b.b_pawn) - RateSidePawns<false>(record, b.b_pawn, b.w_pawn);
   FillShelterDefects<true>(record.white, b.w_pawn, b.b_pawn);
   FillShelterDefects<false>(record.black, b.b_pawn, b.w_pawn);
-  record.outside_flags = OutsideFlags(record.white.passed_files, record.black.passed_files, files_outside, record, b,
-                                      {0x01, 0x02, 0x04, 0x08});
-  record.outside_flags |= OutsideFlags(record.white.candidate_files, record.black.candidate_files, files_adjoining,
-                                       record, b, {0x10, 0x20, 0x40, 0x80});
+  SettleOutsideRaces(block);
   record.pawn_score = score;
   StorePawnHash(record);
   return score;

@@ -9,6 +9,11 @@ namespace tolvex {
 // and in the pawn hash table. Needs block->both_pawns set.
 int RatePawnFormation(SmpBlock* block);
 
+// The outside-passer and outside-candidate flags of the block's record for the current
+// kings: a race between outside passers depends on where the kings stand, which the pawn key
+// does not hold, so a record kept or found for the same pawns gets them anew.
+void SettleOutsideRaces(SmpBlock* block);
+
 // The block's cached record describes the position's pawns with the current terms.
 bool PawnRecordCurrent(const SmpBlock* block);
 

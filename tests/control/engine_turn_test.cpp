@@ -227,7 +227,7 @@ TEST(EngineTurn, SearchSettingCommands) {
 TEST(EngineTurn, BenchPrintsSixDotsAndItsTotals) {
   EXPECT_EQ(Session("bench\nquit\n"), "White(1): Running benchmark. . .\n"
             "......\n"
-            "Total nodes: 56412259\n"
+            "Total nodes: 56421646\n"
             "Raw nodes per second: T\n"
             "Total elapsed time: T\n"
             "White(1): ");

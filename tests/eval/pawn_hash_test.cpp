@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <atomic>
 
 #include "eval/eval_terms.h"
@@ -103,6 +104,32 @@ TEST(PawnHashTable, ClearedRecordsNeverMatchAPawnlessPosition) {
   EXPECT_TRUE(PawnRecordCurrent(block));
   EXPECT_EQ(block->pawn_record.open_files, 0xFF);
   EXPECT_EQ(block->pawn_record.protected_pawn_balance, 64);
+}
+
+// White's a-pawn and black's h-pawn are both outside passers, so their race decides who
+// gets the outside-passer bonus, and the race depends on where the kings stand. Two
+// positions with the same pawns and the kings on opposite wings must each score as they do
+// when evaluated alone, whether the record comes from the block or from the table.
+TEST(PawnHashTable, OutsidePasserRaceFollowsTheKingsOfThePosition) {
+  const std::string white_wins_race = "8/7k/8/7p/P2p4/3P4/7K/8 w - - 0 1";
+  const std::string black_wins_race = "8/k7/8/7p/P2p4/3P4/8/K7 w - - 0 1";
+  struct Case {
+    const char* name;
+    bool keep_block_record;
+  };
+  for (const Case& c : {Case{"record kept in the block", true}, Case{"record found in the table", false}}) {
+    for (const auto& [first, second] :
+         {std::pair{white_wins_race, black_wins_race}, std::pair{black_wins_race, white_wins_race}}) {
+      const int alone = WhiteScore(EvalPosition(second), 1);
+      WhiteScore(EvalPosition(first), 1);
+      SmpBlock* block = SetUpFen(second);
+      if (!c.keep_block_record) block->pawn_record = {};
+      EXPECT_EQ(WhiteScore(block, 1), alone) << c.name << ": " << second << " after " << first;
+    }
+  }
+  // The two races really differ: the outside passer counts for the side whose king is near.
+  const int near_white = WhiteScore(EvalPosition(white_wins_race), 1);
+  EXPECT_GT(near_white - WhiteScore(EvalPosition(black_wins_race), 1), outside_passed_pawn);
 }
 
 }  // namespace
