@@ -16,6 +16,7 @@
 #include "board/position_setup.h"
 #include "common/book_hooks.h"
 #include "common/control_block.h"
+#include "common/file_handle.h"
 #include "common/format.h"
 #include "common/game_state.h"
 #include "common/piece_values.h"
@@ -73,11 +74,6 @@ struct MoveAnalysis {
   int played_value = NO_PLAYED_VALUE;
   bool played_pending = true;
 };
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // The output under its temporary name: renamed over the real name by Complete, removed
 // when the run ends any other way, so no half-written file is ever left.
