@@ -1,3 +1,4 @@
+// Start-up through the built engine: arguments, the rc file, book files and the numbered game files.
 #include <gtest/gtest.h>
 
 #include <cstdio>
