@@ -11,6 +11,7 @@
 #include "search/root_search.h"
 #include "common/spin_lock.h"
 #include "search/split_blocks.h"
+#include "search/thread_wake.h"
 
 namespace tolvex {
 
@@ -81,15 +82,25 @@ void HaltSiblings(SmpBlock* block, SmpBlock* parent) {
 
 void MergeFinishedHelper(SmpBlock* helper, int value, int tid) {
   ControlBlock* cb = control_block;
-  SpinLockGuard smp(cb->smp_lock);
   SmpBlock* parent = helper->parent_block;
+  const int owner = parent->owner_thread;
+  bool last = false;
   {
+    SpinLockGuard smp(cb->smp_lock);
     SpinLockGuard split(parent->split_point_lock);
     FoldHelperResultIntoParent(parent, helper, value);
     parent->helper_blocks[tid] = nullptr;
-    parent->active_helpers.fetch_sub(1, std::memory_order_release);
+    last = parent->active_helpers.fetch_sub(1, std::memory_order_acq_rel) == 1;
+    cb->thread_work[tid].store(nullptr, std::memory_order_release);
   }
-  cb->thread_work[tid].store(nullptr, std::memory_order_release);
+  // The owner may sleep at its split until the last helper is back.
+  if (last && owner != tid) WakeSearchThread(owner);
+}
+
+// True when the thread of slot has something to do: a block, its own split finished, or the end.
+bool WorkArrived(const ControlBlock* cb, const std::atomic<SmpBlock*>& slot, const SmpBlock* waiting) {
+  return slot.load(std::memory_order_acquire) != nullptr || cb->threads_exit.load(std::memory_order_acquire) != 0 ||
+         (waiting != nullptr && waiting->active_helpers.load(std::memory_order_acquire) <= 0);
 }
 
 }  // namespace
@@ -114,10 +125,16 @@ int ShareNodeWithIdleThreads(SmpBlock* block) {
     ReleaseSpinLock(cb->smp_lock);
     return 0;
   }
+  std::uint64_t woken = 0;
   for (int t = 0; t < threads; ++t) {
-    if (block->helper_blocks[t] != nullptr) cb->thread_work[t].store(block->helper_blocks[t], std::memory_order_release);
+    if (block->helper_blocks[t] == nullptr) continue;
+    cb->thread_work[t].store(block->helper_blocks[t], std::memory_order_release);
+    if (t != owner) woken |= std::uint64_t{1} << t;
   }
   ReleaseSpinLock(cb->smp_lock);
+  for (int t = 0; woken != 0; ++t, woken >>= 1) {
+    if (woken & 1) WakeSearchThread(t);
+  }
   ServeSplitWork(block, owner);
   return 1;
 }
@@ -130,10 +147,7 @@ void ServeSplitWork(SmpBlock* waiting, int tid) {
       SpinLockGuard smp(cb->smp_lock);
       cb->idle_thread_count.fetch_add(1, std::memory_order_relaxed);
     }
-    while (slot.load(std::memory_order_acquire) == nullptr && !cb->threads_exit.load(std::memory_order_acquire) &&
-           (waiting == nullptr || waiting->active_helpers.load(std::memory_order_acquire) > 0)) {
-      PauseCpu();
-    }
+    AwaitThreadWork(tid, [&] { return WorkArrived(cb, slot, waiting); });
     if (cb->threads_exit.load(std::memory_order_acquire)) return;
     SmpBlock* work;
     {
