@@ -33,19 +33,40 @@ bool AnyThreadIdle(const ControlBlock* cb, int threads) {
   return false;
 }
 
+// Threads idling inside their own split's wait, guarded by smp_lock. Work taken on there
+// holds up the node they must return to, so they are offered blocks last.
+bool waiting_at_own_split[CPUS];
+
+// The order idle threads are offered blocks in: the splitting owner, then threads without a
+// split of their own, then owners waiting at theirs.
+enum OfferRound { OFFER_OWNER, OFFER_FREE, OFFER_WAITING_OWNER, OFFER_ROUNDS };
+
+bool OfferedInRound(int round, int t, int owner) {
+  if (round == OFFER_OWNER) return t == owner;
+  if (t == owner) return false;
+  return waiting_at_own_split[t] == (round == OFFER_WAITING_OWNER);
+}
+
+void GiveHelperBlock(SmpBlock* block, SmpBlock* helper, int t) {
+  block->helper_blocks[t] = helper;
+  helper->owner_thread = t;
+  helper->parent_block = block;
+  block->active_helpers.fetch_add(1, std::memory_order_relaxed);
+}
+
 // Claims a block for every idle thread (the owner included) up to the group limit.
 int GiveOutHelperBlocks(ControlBlock* cb, SmpBlock* block, int threads) {
+  const int owner = block->owner_thread;
   int given = 0;
   for (int t = 0; t < threads; ++t) block->helper_blocks[t] = nullptr;
-  for (int t = 0; t < threads && given < cb->smp_group_limit; ++t) {
-    if (cb->thread_work[t].load(std::memory_order_relaxed) != nullptr) continue;
-    SmpBlock* helper = ClaimSplitBlock(block, t);
-    if (helper == nullptr) continue;
-    block->helper_blocks[t] = helper;
-    helper->owner_thread = t;
-    helper->parent_block = block;
-    block->active_helpers.fetch_add(1, std::memory_order_relaxed);
-    ++given;
+  for (int round = OFFER_OWNER; round < OFFER_ROUNDS; ++round) {
+    for (int t = 0; t < threads && given < cb->smp_group_limit; ++t) {
+      if (!OfferedInRound(round, t, owner) || cb->thread_work[t].load(std::memory_order_relaxed) != nullptr) continue;
+      SmpBlock* helper = ClaimSplitBlock(block, t);
+      if (helper == nullptr) continue;
+      GiveHelperBlock(block, helper, t);
+      ++given;
+    }
   }
   return given;
 }
@@ -146,6 +167,7 @@ void ServeSplitWork(SmpBlock* waiting, int tid) {
     {
       SpinLockGuard smp(cb->smp_lock);
       cb->idle_thread_count.fetch_add(1, std::memory_order_relaxed);
+      waiting_at_own_split[tid] = waiting != nullptr;
     }
     AwaitThreadWork(tid, [&] { return WorkArrived(cb, slot, waiting); });
     if (cb->threads_exit.load(std::memory_order_acquire)) return;

@@ -1,4 +1,4 @@
-// Waiting idle search threads: a short spin, then a few yields, then sleep until woken.
+// Waiting idle search threads: a short spin, then sleep until woken.
 #pragma once
 
 #include <atomic>
@@ -18,10 +18,11 @@ struct alignas(64) ThreadWakeWord {
 
 extern ThreadWakeWord thread_wake_words[CPUS];
 
-// Work usually arrives within microseconds, so spin first (about 60 us); a wait that lasts
-// yields, then sleeps, so idle threads leave the processors to those that search.
-constexpr int IDLE_SPIN_ROUNDS = 2048;
-constexpr int IDLE_YIELD_ROUNDS = 32;
+// Work usually arrives within microseconds, so spin first (about 30 us), then sleep, so idle
+// threads leave the processors to those that search. No yielding in between: on a busy
+// machine each yield can hand a whole time slice to another process, and a thread that burns
+// its share spinning is scheduled late once it has work.
+constexpr int IDLE_SPIN_ROUNDS = 1024;
 // A slot set without a wake (the thread-count command) is still seen this soon.
 constexpr int IDLE_SLEEP_MICROSECONDS = 1000;
 
@@ -41,10 +42,6 @@ void AwaitThreadWork(int tid, Ready ready) {
     PauseCpu();
   }
   idle_wait_counts.waits.fetch_add(1, std::memory_order_relaxed);
-  for (int round = 0; round < IDLE_YIELD_ROUNDS; ++round) {
-    if (ready()) return;
-    YieldProcessor();
-  }
   ThreadWakeWord& wake = thread_wake_words[tid];
   for (;;) {
     const std::uint32_t seen = wake.sequence.load(std::memory_order_acquire);
