@@ -131,6 +131,9 @@ int ShareNodeWithIdleThreads(SmpBlock* block) {
   const int threads = ThreadLimit();
   const int owner = block->owner_thread;
   if (owner < 0 || owner >= threads) return 0;
+  // The idle count stays up until a helper handed a block wakes, so most calls find no idle
+  // slot; looking first without the lock keeps them off the lock every splitter needs.
+  if (!AnyThreadIdle(cb, threads)) return 0;
   AcquireSpinLock(cb->smp_lock);
   if (!AnyThreadIdle(cb, threads) || block->stop_requested.load(std::memory_order_relaxed)) {
     ReleaseSpinLock(cb->smp_lock);
