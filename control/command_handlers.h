@@ -6,9 +6,6 @@
 
 namespace tolvex {
 
-// Keywords of command groups still to come: one line on standard output, never a move.
-int HandleNotAvailable(SmpBlock* root);
-
 // Game and position commands.
 int HandleNew(SmpBlock* root);
 int HandleWhite(SmpBlock* root);

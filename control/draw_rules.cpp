@@ -1,8 +1,8 @@
 #include "control/draw_rules.h"
 
-#include <cstdio>
 #include <cstdlib>
 
+#include "board/lookup_tables.h"
 #include "board/make_move.h"
 #include "common/control_block.h"
 #include "common/format.h"
@@ -10,13 +10,15 @@
 #include "common/game_state.h"
 #include "common/print.h"
 #include "control/command_support.h"
-#include "platform/shell.h"
+#include "control/speech.h"
 
 namespace tolvex {
 
 namespace {
 
 constexpr int FIFTY_MOVE_LIMIT = 99;
+// The piece units of one knight or bishop.
+constexpr int MINOR_PIECE_UNITS = 3;
 
 struct ClaimText {
   const char* claim;
@@ -49,6 +51,26 @@ void SoundAlarm() {
   if (alarm_char && !xboard_mode) WriteDirect("%c", alarm_char);
 }
 
+// A position in which no sequence of legal moves mates: the bare kings, a lone minor piece
+// against a bare king, or one bishop each on squares of one colour. A graphical board or
+// server refuses the material claim anywhere else, even where the engine calls it drawn.
+bool NoMateIsPossible(const BoardState& board) {
+  if (board.white_pawns != 0 || board.black_pawns != 0) return false;
+  const int units = board.white_pieces + board.black_pieces;
+  if (units <= MINOR_PIECE_UNITS) return true;
+  const Bitboard bishops = board.w_bishop | board.b_bishop;
+  const bool bishops_only = board.white_pieces == MINOR_PIECE_UNITS && board.black_pieces == MINOR_PIECE_UNITS &&
+                            board.TotalWhiteBishops == 1 && board.TotalBlackBishops == 1;
+  return bishops_only && ((bishops & dark_squares) == 0 || (bishops & light_squares) == 0);
+}
+
+// The material claim: where the engine grades the material a draw, but in xboard mode only
+// where no mate is left.
+bool MaterialClaimStands(const SmpBlock* block) {
+  if (GradeDrawishMaterial(block, played_move_score) != 2) return false;
+  return !xboard_mode || NoMateIsPossible(block->board_state);
+}
+
 int GameDrawValue() { return control_block->draw_value[game_wtm ? 1 : 0]; }
 
 // The repetition or fifty-move claim at ply, nullptr when there is none; the claim's score
@@ -62,13 +84,6 @@ const ClaimText* RepetitionOrFiftyClaim(const SmpBlock* block, int ply, const Cl
 }
 
 }  // namespace
-
-void SayWord(const char* word) {
-  if (!speech_on) return;
-  char line[COMMAND_WORD_SIZE + 32];
-  std::snprintf(line, sizeof(line), ".\\Orato.exe %s", word);
-  RunShellCommand(line);
-}
 
 int DetectClaimableDraw(const SmpBlock* block, int ply) {
   if (block->ply_status[ply].fifty_move_count > FIFTY_MOVE_LIMIT) return 2;
@@ -103,7 +118,7 @@ int TestCandidateDraw(const SmpBlock* block) {
 bool ClaimDrawAfterOpponentMove(SmpBlock* block, int& score) {
   const ClaimText* claim = RepetitionOrFiftyClaim(block, 0, repetition_claim, fifty_claim, score);
   if (claim != nullptr) AnnounceClaim(*claim);
-  const bool material = GradeDrawishMaterial(block, played_move_score) == 2;
+  const bool material = MaterialClaimStands(block);
   if (material) AnnounceClaim(material_claim);
   return claim != nullptr || material;
 }
@@ -123,7 +138,7 @@ ClaimResults ClaimDrawAfterOwnMove(SmpBlock* block, MoveWord move, int& score) {
   const ClaimText* rule =
       RepetitionOrFiftyClaim(block, LOOK_AHEAD_PLY + 1, own_repetition_claim, own_fifty_claim, score);
   if (rule != nullptr) claim(*rule);
-  if (GradeDrawishMaterial(block, played_move_score) == 2) claim(own_material_claim);
+  if (MaterialClaimStands(block)) claim(own_material_claim);
   RetractMove(block, move, LOOK_AHEAD_PLY, game_wtm);
   block->repetition_count -= 1;
   return results;
@@ -150,7 +165,7 @@ void AnswerDrawOffer(int score) {
   } else {
     EmitMessage(SHOW_GENERAL, "Draw accepted.\n");
     SoundAlarm();
-    SayWord(" Drawaccept");
+    SpeakWord("Drawaccept");
   }
   EmitMessage(SHOW_ALWAYS, "1/2-1/2 {Draw agreed}\n");
   CopyBounded(tag_result, TAG_SIZE, "1/2-1/2");
@@ -190,7 +205,7 @@ bool ConsiderResignOrDraw(SmpBlock* block, int score) {
       LearnBook(control.engine_plays_white ? -LEARN_RESULT_WIN : LEARN_RESULT_WIN, 0, 1, LEARN_FROM_RESULT);
       if (xboard_mode) EmitMessage(SHOW_ALWAYS, "tellics resign\n");
       SoundAlarm();
-      SayWord("Resign");
+      SpeakWord("Resign");
       const bool white = control.engine_plays_white != 0;
       EmitMessage(SHOW_ALWAYS, white ? "0-1 {White resigns}\n" : "1-0 {Black resigns}\n");
       CopyBounded(tag_result, TAG_SIZE, white ? "0-1" : "1-0");
@@ -206,7 +221,7 @@ bool ConsiderResignOrDraw(SmpBlock* block, int score) {
     } else {
       EmitMessage(SHOW_GENERAL, "\nI offer a draw.\n\n");
       SoundAlarm();
-      SayWord("Drawoffer");
+      SpeakWord("Drawoffer");
     }
   } else {
     engine_offered_draw = 0;

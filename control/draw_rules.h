@@ -31,7 +31,4 @@ void AnswerDrawOffer(int score);
 // Decides on resignation and draw offers after a search; true when the program resigned.
 bool ConsiderResignOrDraw(SmpBlock* block, int score);
 
-// The speech program says word, when speech is on.
-void SayWord(const char* word);
-
 }  // namespace tolvex

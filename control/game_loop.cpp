@@ -23,6 +23,7 @@
 #include "control/game_files.h"
 #include "control/interpreter.h"
 #include "control/ping_answers.h"
+#include "control/speech.h"
 #include "platform/clock.h"
 #include "search/iterative_deepening.h"
 #include "search/search_output.h"
@@ -165,7 +166,7 @@ void PrintEngineMove(const char* text) {
     EmitMessage(SHOW_GENERAL, "\n");
     WriteDirect("%s", BeginHighlight());
     if (alarm_char) WriteDirect("%c", alarm_char);
-    SayWord(text);
+    SpeakWord(text);
     EmitMessage(SHOW_GENERAL, game_wtm ? "White(%d): %s" : "Black(%d): %s", number, text);
     WriteDirect("%s", EndHighlight());
     EmitMessage(SHOW_GENERAL, "\n");
@@ -232,7 +233,7 @@ void EndGameWithoutMove(int score) {
     game_over_result = white_mates ? "1-0 {White mates}" : "0-1 {Black mates}";
     EmitMessage(SHOW_ALWAYS, "%s\n", game_over_result);
     CopyBounded(tag_result, TAG_SIZE, white_mates ? "1-0" : "0-1");
-    SayWord(" Checkmate");
+    SpeakWord("Checkmate");
     return;
   }
   game_over_result = "1/2-1/2 {stalemate}";
@@ -241,7 +242,7 @@ void EndGameWithoutMove(int score) {
   } else {
     WriteDirect("%s", BeginHighlight());
     EmitMessage(SHOW_GENERAL, "stalemate\n");
-    SayWord(" Stalemate");
+    SpeakWord("Stalemate");
     WriteDirect("%s", EndHighlight());
   }
 }

@@ -46,7 +46,6 @@ constexpr Match P = Match::kPrefix;
 constexpr Match W = Match::kWhole;
 constexpr WhileSearching RUN = WhileSearching::kRuns;
 constexpr WhileSearching REF = WhileSearching::kRefused;
-constexpr Handler NA = HandleNotAvailable;
 
 // The order is part of the language: the first row that matches wins, which is what every
 // abbreviation means.
@@ -301,11 +300,6 @@ int RunCommandLine(SmpBlock* root, const char* line) {
   while (length > 0 && (command_line[length - 1] == '\n' || command_line[length - 1] == '\r')) --length;
   command_line[length] = 0;
   return InterpretCommand(root);
-}
-
-int HandleNotAvailable(SmpBlock*) {
-  WriteDirect("command not available yet\n");
-  return CMD_DONE;
 }
 
 }  // namespace tolvex

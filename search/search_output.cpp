@@ -217,8 +217,9 @@ void SendKibitzWhisperPost(KibitzKind type, int wtm, int depth, std::uint32_t ti
   if (post_thinking && type > KIBITZ_MATE) {
     const char* shown = text;
     if (std::strstr(text, "book") != nullptr) shown += std::min<std::size_t>(10, std::strlen(text));
-    WriteDirect("\t%2d  %5d %7d %6" PRIu64 " %s\n", depth, wtm ? score : -score, static_cast<int>(time),
-                nodes, shown);
+    // The graphical board reads the score from the engine's side (the side to move at the
+    // root): its score-based resignation and adjudication rely on that.
+    WriteDirect("\t%2d  %5d %7d %6" PRIu64 " %s\n", depth, score, static_cast<int>(time), nodes, shown);
   }
   std::fflush(stdout);
 }

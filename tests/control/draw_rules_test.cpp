@@ -453,5 +453,34 @@ TEST_F(DrawRules, ClaimsAfterTheOpponentsMoveReportThemselves) {
   }
 }
 
+// A graphical board or server refuses a material claim where a mate can still happen, so in
+// xboard mode only the dead positions are claimed; the console keeps the engine's grading.
+TEST_F(DrawRules, XboardClaimsLackOfMaterialOnlyWhereNoMateIsLeft) {
+  const std::string claim = "I claim a draw due to insufficient material.\n";
+  const std::string claim_with_result = claim + "1/2-1/2 {Insufficient material}\n";
+  const struct {
+    const char* fen;
+    bool dead;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/4K3 w - -", true},         // bare kings
+      {"4k3/8/8/8/8/3B4/8/4K3 w - -", true},       // a bishop alone
+      {"4k3/8/8/3n4/8/8/8/4K3 b - -", true},       // a knight alone
+      {"4k3/8/4b3/8/8/3B4/8/4K3 w - -", true},     // bishops on squares of one colour
+      {"4k3/8/3b4/8/8/3B4/8/4K3 w - -", false},    // bishops on both colours
+      {"4k3/8/8/3n4/8/3B4/8/4K3 w - -", false},    // knight against bishop
+      {"4k3/8/8/3n4/8/3N4/8/4K3 w - -", false},    // knight against knight
+      {"4k3/8/8/8/8/8/3NN3/4K3 w - -", false},     // two knights
+  };
+  for (const auto& c : cases) {
+    SetBoard(c.fen);
+    played_move_score = control_block->draw_value[game_wtm];
+    int score = 0;
+    xboard_mode = 1;
+    EXPECT_EQ(Output([&] { ClaimDrawAfterOpponentMove(root_, score); }), c.dead ? claim_with_result : "") << c.fen;
+    xboard_mode = 0;
+    EXPECT_EQ(Output([&] { ClaimDrawAfterOpponentMove(root_, score); }), claim) << c.fen;
+  }
+}
+
 }  // namespace
 }  // namespace tolvex::command_tests

@@ -8,14 +8,6 @@
 namespace tolvex {
 namespace {
 
-// The search settings of a personality file are read by commands of their own, which answer
-// here while they are still to come; nothing else of the load may print.
-std::string WithoutUnbuiltCommands(std::string text) {
-  const std::string line = "command not available yet\n";
-  for (auto at = text.find(line); at != std::string::npos; at = text.find(line)) text.erase(at, line.size());
-  return text;
-}
-
 // 64 values whose lines, with their row and title, are longer than a typed line may be.
 std::string LongTableValues() {
   std::string values;
@@ -127,7 +119,7 @@ TEST(PersonalityTranscript, SaveThenLoadRestoresEveryTermSilentlyAndSavesTheSame
   ASSERT_NE(load, std::string::npos) << output;
   const auto after = output.find("White(1): ", output.find("new:", load) + 1);
   ASSERT_NE(after, std::string::npos) << output;
-  EXPECT_EQ(WithoutUnbuiltCommands(output.substr(output.find("Loading", load) - 10)),
+  EXPECT_EQ(output.substr(output.find("Loading", load) - 10),
             "White(1): Loading personality file ./first.prs\n"
             "White(1): saving personality to file \"./second.prs\"\n"
             "White(1): wtm bonus                        old:10  new:5\n"
@@ -144,7 +136,7 @@ TEST(PersonalityTranscript, NamesPathsAndFilesThatCannotBeUsed) {
                                   "personality\npersonality save\npersonality other x\n"
                                   "personality load hand.prs\nevaluation 7 1\nevaluation 6 1\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(WithoutUnbuiltCommands(FromFirstPrompt(run.output)),
+  EXPECT_EQ(FromFirstPrompt(run.output),
             "White(1): saving personality to file \"./plain.prs\"\n"
             "White(1): Loading personality file ./plain\n"
             "White(1): saving personality to file \"./named.prs\"\n"

@@ -79,7 +79,9 @@ TEST_F(CommentaryTest, KibitzWhisperAndTellLines) {
 TEST_F(CommentaryTest, XboardThinkingLine) {
   post_thinking = 1;
   EXPECT_EQ(Send(5, 1, 35, 5000, 0, " e4 e5"), "\t 8     35     100   5000  e4 e5\n");
-  EXPECT_EQ(Send(6, 0, 35, 5000, 0, " e4!!"), "\t 8    -35     100   5000  e4!!\n");
+  // The score stays the side to move's, black's here: a board resigns for the engine by it.
+  EXPECT_EQ(Send(6, 0, 35, 5000, 0, " e4!!"), "\t 8     35     100   5000  e4!!\n");
+  EXPECT_EQ(Send(6, 0, -900, 5000, 0, " e4??"), "\t 8   -900     100   5000  e4??\n");
   EXPECT_EQ(Send(1, 1, 3, 0, 0, " "), "");  // no thinking line for a mate announcement
   // A book text loses its first ten characters; a short one is never read past its end.
   EXPECT_EQ(Send(4, 1, 0, 0, 0, " book moves: e4 d4"), "\t 8      0     100      0 s: e4 d4\n");
