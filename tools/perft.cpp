@@ -15,10 +15,14 @@ template <int W>
 void CountLastPly(SmpBlock* tree, int ply, const MoveWord* start, const MoveWord* end) {
   const Bitboard exposing = MenThatMayExposeKing(tree, ply, W);
   for (const MoveWord* m = start; m < end; ++m) {
-    const bool needs_test = exposing & SquareSet(MoveFrom(*m));
-    ApplyMoveFor<W>(tree, *m, ply);
-    if (!needs_test || !SideInCheck(tree, W)) ++perft_total;
-    RetractMoveFor<W>(tree, *m, ply);
+    const MoveWord move = *m;
+    const bool needs_test = exposing & SquareSet(MoveFrom(move));
+    // One dispatch on the piece serves both the make and the unmake.
+    WithMovingPiece(move, [tree, move, ply, needs_test](auto piece) {
+      ApplyPieceMove<W, decltype(piece)::value>(tree, move, ply);
+      if (!needs_test || !SideInCheck(tree, W)) ++perft_total;
+      RetractPieceMove<W, decltype(piece)::value>(tree, move, ply);
+    });
   }
 }
 
