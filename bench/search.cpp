@@ -1,6 +1,7 @@
 // Search benchmark: fixed-depth searches of a dozen positions, cold tables.
-// build/bench/search [depth offset] [threads]: prints per-position and total nodes, seconds
-// and nps; time to depth compares thread counts.
+// build/bench/search [depth offset] [threads] [hash megabytes]: prints per-position and total
+// nodes, seconds and nps, and how often idle threads slept; time to depth compares thread
+// counts. Hash 0 keeps the small start-up table; the default is 64 megabytes.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "search/hash_sizing.h"
 #include "search/helper_threads.h"
 #include "search/iterative_deepening.h"
+#include "search/thread_wake.h"
 #include "search/transposition_table.h"
 
 namespace {
@@ -40,7 +42,9 @@ constexpr BenchPosition kPositions[] = {
     {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - -", 11},
 };
 
-void PrepareProcess() {
+constexpr int kDefaultHashMegabytes = 64;
+
+void PrepareProcess(int hash_megabytes) {
   using namespace tolvex;
   control_block = static_cast<ControlBlock*>(AllocatePages(sizeof(ControlBlock)));
   SmpBlock* root = static_cast<SmpBlock*>(AllocatePages(sizeof(SmpBlock)));
@@ -53,7 +57,7 @@ void PrepareProcess() {
   cb->display_mask = 0;
   cb->fixed_move_time = 360000;
   AllocateHashTablesAtStartup();
-  ResizeHashTable(std::int64_t{64} << 20);
+  if (hash_megabytes > 0) ResizeHashTable(std::int64_t{hash_megabytes} << 20);
 }
 
 }  // namespace
@@ -62,11 +66,14 @@ int main(int argc, char** argv) {
   using namespace tolvex;
   const int offset = argc > 1 ? std::atoi(argv[1]) : 0;
   const int threads = argc > 2 ? std::atoi(argv[2]) : 1;
-  PrepareProcess();
+  const int hash_megabytes = argc > 3 ? std::atoi(argv[3]) : kDefaultHashMegabytes;
+  PrepareProcess(hash_megabytes);
   SetThreadCount(threads);
   SmpBlock* root = RootBlock();
   std::uint64_t total_nodes = 0;
   double total_seconds = 0;
+  long long total_splits = 0;
+  long long total_aborts = 0;
   for (const BenchPosition& position : kPositions) {
     WordBuffers buffers;
     const int count = BreakLineIntoWords(position.fen, " ", buffers.words);
@@ -83,11 +90,16 @@ int main(int argc, char** argv) {
     std::printf("depth %2d  nodes %12" PRIu64 "  seconds %7.3f  %s\n", depth_limit, root->node_count, seconds,
                 position.fen);
     total_nodes += root->node_count;
+    total_splits += control_block->split_count.load();
+    total_aborts += control_block->split_abort_count.load();
     total_seconds += seconds;
   }
   EndHelpersForExit();
   std::printf("threads %d  ", threads);
   std::printf("total nodes %" PRIu64 " seconds %.3f nps %.0f\n", total_nodes, total_seconds,
               total_seconds > 0 ? static_cast<double>(total_nodes) / total_seconds : 0.0);
+  std::printf("splits %lld  aborts %lld  idle waits past the spin %" PRIu64 "  sleeps %" PRIu64 "\n",
+              total_splits, total_aborts,
+              idle_wait_counts.waits.load(), idle_wait_counts.sleeps.load());
   return 0;
 }

@@ -43,7 +43,9 @@ struct ControlBlock {
   std::int32_t root_best_score{};
   std::int32_t root_side{};
   std::int32_t last_iteration_score{};
-  RootMoveEntry root_move_list[ROOT_MOVE_CAPACITY]{};
+  // The root writes its entries after every root move; the stop words above are read at
+  // every node, so the list starts on a cache line of its own.
+  alignas(64) RootMoveEntry root_move_list[ROOT_MOVE_CAPACITY]{};
   std::int32_t root_move_count{};
   std::int32_t easy_move_flag{};
   std::int32_t target_time = 100;
@@ -60,15 +62,18 @@ struct ControlBlock {
   std::uint32_t stats_start_time{};
   std::uint32_t search_elapsed{};
   SmpBlock* block_table[BLOCK_TABLE_SIZE]{};
-  std::atomic<SmpBlock*> thread_work[CPUS]{};
-  std::atomic<std::int32_t> smp_lock{};
-  std::atomic<std::int32_t> output_lock{};
+  // Each group below is written by several threads at splits and merges: a cache line
+  // apiece, so no thread's write evicts what another reads at every node.
+  alignas(64) std::atomic<SmpBlock*> thread_work[CPUS]{};
+  alignas(64) std::atomic<std::int32_t> smp_lock{};
+  alignas(64) std::atomic<std::int32_t> output_lock{};
   std::atomic<std::int32_t> root_lock{};
-  std::atomic<std::int32_t> split_count{};
+  alignas(64) std::atomic<std::int32_t> split_count{};
   std::atomic<std::int32_t> split_abort_count{};
   std::atomic<std::int32_t> blocks_in_use_peak{};
-  std::atomic<std::int32_t> idle_thread_count{};
-  std::int32_t helper_threads_started{};
+  // Read after every move of every node that may split.
+  alignas(64) std::atomic<std::int32_t> idle_thread_count{};
+  alignas(64) std::int32_t helper_threads_started{};
   std::atomic<std::int32_t> threads_ready{};
   std::int32_t engine_plays_white{};
   std::int32_t average_nps{};

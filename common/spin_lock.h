@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/wait_word.h"
+
 namespace tolvex {
 
 // Tells the processor that this is a busy wait, so a spinning thread does not starve its
@@ -16,9 +18,21 @@ inline void PauseCpu() {
 #endif
 }
 
+// Locks are held for microseconds; a wait much longer than that means the holder lost its
+// processor, so the waiter yields rather than spin through the holder's time slice.
+constexpr int LOCK_SPINS_BEFORE_YIELD = 1024;
+
 inline void AcquireSpinLock(std::atomic<std::int32_t>& lock) {
   while (lock.exchange(1, std::memory_order_acquire) != 0) {
-    while (lock.load(std::memory_order_relaxed) != 0) PauseCpu();
+    int spins = 0;
+    while (lock.load(std::memory_order_relaxed) != 0) {
+      if (++spins < LOCK_SPINS_BEFORE_YIELD) {
+        PauseCpu();
+      } else {
+        YieldProcessor();
+        spins = 0;
+      }
+    }
   }
 }
 

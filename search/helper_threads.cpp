@@ -9,6 +9,7 @@
 #include "common/print.h"
 #include "search/parallel_split.h"
 #include "common/spin_lock.h"
+#include "search/thread_wake.h"
 
 namespace tolvex {
 
@@ -39,6 +40,7 @@ void ClearThreadSplitBlocks(int t) {
 void EndHelper(int t) {
   ControlBlock* cb = control_block;
   cb->thread_work[t].store(ExitSlotValue(), std::memory_order_release);
+  WakeSearchThread(t);
   if (!helper_running[t]) return;
   AwaitPlacedThread(helper_handles[t]);
   helper_running[t] = false;
@@ -119,6 +121,7 @@ void EndHelpersForExit() {
   ControlBlock* cb = control_block;
   cb->stop_search.store(1, std::memory_order_relaxed);
   cb->threads_exit.store(1, std::memory_order_release);
+  WakeAllSearchThreads();
   for (int t = 1; t < CPUS; ++t) {
     if (!helper_running[t]) continue;
     AwaitPlacedThread(helper_handles[t]);

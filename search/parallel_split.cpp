@@ -11,6 +11,7 @@
 #include "search/root_search.h"
 #include "common/spin_lock.h"
 #include "search/split_blocks.h"
+#include "search/thread_wake.h"
 
 namespace tolvex {
 
@@ -32,19 +33,40 @@ bool AnyThreadIdle(const ControlBlock* cb, int threads) {
   return false;
 }
 
+// Threads idling inside their own split's wait, guarded by smp_lock. Work taken on there
+// holds up the node they must return to, so they are offered blocks last.
+bool waiting_at_own_split[CPUS];
+
+// The order idle threads are offered blocks in: the splitting owner, then threads without a
+// split of their own, then owners waiting at theirs.
+enum OfferRound { OFFER_OWNER, OFFER_FREE, OFFER_WAITING_OWNER, OFFER_ROUNDS };
+
+bool OfferedInRound(int round, int t, int owner) {
+  if (round == OFFER_OWNER) return t == owner;
+  if (t == owner) return false;
+  return waiting_at_own_split[t] == (round == OFFER_WAITING_OWNER);
+}
+
+void GiveHelperBlock(SmpBlock* block, SmpBlock* helper, int t) {
+  block->helper_blocks[t] = helper;
+  helper->owner_thread = t;
+  helper->parent_block = block;
+  block->active_helpers.fetch_add(1, std::memory_order_relaxed);
+}
+
 // Claims a block for every idle thread (the owner included) up to the group limit.
 int GiveOutHelperBlocks(ControlBlock* cb, SmpBlock* block, int threads) {
+  const int owner = block->owner_thread;
   int given = 0;
   for (int t = 0; t < threads; ++t) block->helper_blocks[t] = nullptr;
-  for (int t = 0; t < threads && given < cb->smp_group_limit; ++t) {
-    if (cb->thread_work[t].load(std::memory_order_relaxed) != nullptr) continue;
-    SmpBlock* helper = ClaimSplitBlock(block, t);
-    if (helper == nullptr) continue;
-    block->helper_blocks[t] = helper;
-    helper->owner_thread = t;
-    helper->parent_block = block;
-    block->active_helpers.fetch_add(1, std::memory_order_relaxed);
-    ++given;
+  for (int round = OFFER_OWNER; round < OFFER_ROUNDS; ++round) {
+    for (int t = 0; t < threads && given < cb->smp_group_limit; ++t) {
+      if (!OfferedInRound(round, t, owner) || cb->thread_work[t].load(std::memory_order_relaxed) != nullptr) continue;
+      SmpBlock* helper = ClaimSplitBlock(block, t);
+      if (helper == nullptr) continue;
+      GiveHelperBlock(block, helper, t);
+      ++given;
+    }
   }
   return given;
 }
@@ -81,15 +103,25 @@ void HaltSiblings(SmpBlock* block, SmpBlock* parent) {
 
 void MergeFinishedHelper(SmpBlock* helper, int value, int tid) {
   ControlBlock* cb = control_block;
-  SpinLockGuard smp(cb->smp_lock);
   SmpBlock* parent = helper->parent_block;
+  const int owner = parent->owner_thread;
+  bool last = false;
   {
+    SpinLockGuard smp(cb->smp_lock);
     SpinLockGuard split(parent->split_point_lock);
     FoldHelperResultIntoParent(parent, helper, value);
     parent->helper_blocks[tid] = nullptr;
-    parent->active_helpers.fetch_sub(1, std::memory_order_release);
+    last = parent->active_helpers.fetch_sub(1, std::memory_order_acq_rel) == 1;
+    cb->thread_work[tid].store(nullptr, std::memory_order_release);
   }
-  cb->thread_work[tid].store(nullptr, std::memory_order_release);
+  // The owner may sleep at its split until the last helper is back.
+  if (last && owner != tid) WakeSearchThread(owner);
+}
+
+// True when the thread of slot has something to do: a block, its own split finished, or the end.
+bool WorkArrived(const ControlBlock* cb, const std::atomic<SmpBlock*>& slot, const SmpBlock* waiting) {
+  return slot.load(std::memory_order_acquire) != nullptr || cb->threads_exit.load(std::memory_order_acquire) != 0 ||
+         (waiting != nullptr && waiting->active_helpers.load(std::memory_order_acquire) <= 0);
 }
 
 }  // namespace
@@ -99,6 +131,9 @@ int ShareNodeWithIdleThreads(SmpBlock* block) {
   const int threads = ThreadLimit();
   const int owner = block->owner_thread;
   if (owner < 0 || owner >= threads) return 0;
+  // The idle count stays up until a helper handed a block wakes, so most calls find no idle
+  // slot; looking first without the lock keeps them off the lock every splitter needs.
+  if (!AnyThreadIdle(cb, threads)) return 0;
   AcquireSpinLock(cb->smp_lock);
   if (!AnyThreadIdle(cb, threads) || block->stop_requested.load(std::memory_order_relaxed)) {
     ReleaseSpinLock(cb->smp_lock);
@@ -114,10 +149,16 @@ int ShareNodeWithIdleThreads(SmpBlock* block) {
     ReleaseSpinLock(cb->smp_lock);
     return 0;
   }
+  std::uint64_t woken = 0;
   for (int t = 0; t < threads; ++t) {
-    if (block->helper_blocks[t] != nullptr) cb->thread_work[t].store(block->helper_blocks[t], std::memory_order_release);
+    if (block->helper_blocks[t] == nullptr) continue;
+    cb->thread_work[t].store(block->helper_blocks[t], std::memory_order_release);
+    if (t != owner) woken |= std::uint64_t{1} << t;
   }
   ReleaseSpinLock(cb->smp_lock);
+  for (int t = 0; woken != 0; ++t, woken >>= 1) {
+    if (woken & 1) WakeSearchThread(t);
+  }
   ServeSplitWork(block, owner);
   return 1;
 }
@@ -129,11 +170,9 @@ void ServeSplitWork(SmpBlock* waiting, int tid) {
     {
       SpinLockGuard smp(cb->smp_lock);
       cb->idle_thread_count.fetch_add(1, std::memory_order_relaxed);
+      waiting_at_own_split[tid] = waiting != nullptr;
     }
-    while (slot.load(std::memory_order_acquire) == nullptr && !cb->threads_exit.load(std::memory_order_acquire) &&
-           (waiting == nullptr || waiting->active_helpers.load(std::memory_order_acquire) > 0)) {
-      PauseCpu();
-    }
+    AwaitThreadWork(tid, [&] { return WorkArrived(cb, slot, waiting); });
     if (cb->threads_exit.load(std::memory_order_acquire)) return;
     SmpBlock* work;
     {
