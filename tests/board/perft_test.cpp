@@ -1,3 +1,4 @@
+// Perft counts against known totals and the oracle fixtures; keys kept incrementally.
 #include <gtest/gtest.h>
 
 #include <cstdint>
