@@ -2,8 +2,18 @@
 
 namespace tolvex {
 
-void ApplyMove(SmpBlock* block, MoveWord move, int ply, int wtm) { ApplyMoveInline(block, move, ply, wtm); }
+void ApplyMove(SmpBlock* block, MoveWord move, int ply, int wtm) {
+  if (wtm)
+    ApplyMoveFor<1>(block, move, ply);
+  else
+    ApplyMoveFor<0>(block, move, ply);
+}
 
-void RetractMove(SmpBlock* block, MoveWord move, int ply, int wtm) { RetractMoveInline(block, move, ply, wtm); }
+void RetractMove(SmpBlock* block, MoveWord move, int ply, int wtm) {
+  if (wtm)
+    RetractMoveFor<1>(block, move, ply);
+  else
+    RetractMoveFor<0>(block, move, ply);
+}
 
 }  // namespace tolvex

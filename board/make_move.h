@@ -22,10 +22,6 @@ void ApplyMoveFor(SmpBlock* block, MoveWord move, int ply);
 template <int W>
 void RetractMoveFor(SmpBlock* block, MoveWord move, int ply);
 
-// ApplyMove and RetractMove written into the caller, for the search's own loops.
-inline void ApplyMoveInline(SmpBlock* block, MoveWord move, int ply, int wtm);
-inline void RetractMoveInline(SmpBlock* block, MoveWord move, int ply, int wtm);
-
 namespace make_steps {
 
 using namespace access;
@@ -346,20 +342,6 @@ template <int W>
 template <int W>
 [[gnu::always_inline]] inline void RetractMoveFor(SmpBlock* block, MoveWord move, int ply) {
   WithMovingPiece(move, [&](auto piece) { RetractPieceMove<W, decltype(piece)::value>(block, move, ply); });
-}
-
-inline void ApplyMoveInline(SmpBlock* block, MoveWord move, int ply, int wtm) {
-  if (wtm)
-    ApplyMoveFor<1>(block, move, ply);
-  else
-    ApplyMoveFor<0>(block, move, ply);
-}
-
-inline void RetractMoveInline(SmpBlock* block, MoveWord move, int ply, int wtm) {
-  if (wtm)
-    RetractMoveFor<1>(block, move, ply);
-  else
-    RetractMoveFor<0>(block, move, ply);
 }
 
 }  // namespace tolvex

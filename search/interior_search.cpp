@@ -313,10 +313,10 @@ int SearchInteriorNode(SmpBlock* block, int alpha, int beta, int wtm, int depth,
       exposing = MenThatMayExposeKing(block, ply, wtm);
       exposure_read = true;
     }
-    ApplyMoveInline(block, move, ply, wtm);
+    ApplyMove(block, move, ply, wtm);
     if (!in_check && (exposing & SquareSet(MoveFrom(move))) && KingAttacked(block, wtm)) {
       ++block->node_count;
-      RetractMoveInline(block, move, ply, wtm);
+      RetractMove(block, move, ply, wtm);
       continue;
     }
     const int change = ChooseDepthAdjustment(block, ply, wtm, depth, mate_threat);
