@@ -41,11 +41,12 @@ TEST(SpeechTranscript, AMissingProgramLeavesTheTranscriptAsWithSpeechOff) {
   TestDirectory silent;
   const EngineRun off = RunEngine(silent, std::string("speech off\n") + GAME);
   EXPECT_EQ(on.exit_code, 0) << on.output;
-  std::string expected = FromFirstPrompt(off.output);
+  // The thinking lines carry speeds and times of their own, so only the dialogue is compared.
+  std::string expected = DropThinking(FromFirstPrompt(off.output));
   const std::string disabled = "Audio output disabled\n";
   ASSERT_NE(expected.find(disabled), std::string::npos) << expected;
   expected.replace(expected.find(disabled), disabled.size(), "Audio output enabled\n");
-  EXPECT_EQ(FromFirstPrompt(on.output), expected);
+  EXPECT_EQ(DropThinking(FromFirstPrompt(on.output)), expected);
 }
 
 }  // namespace
