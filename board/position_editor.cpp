@@ -1,3 +1,4 @@
+// The position editor: pieces placed and removed square by square from typed words.
 #include <cstdio>
 #include <cstring>
 

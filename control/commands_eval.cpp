@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/control_block.h"
+#include "common/file_handle.h"
 #include "common/game_state.h"
 #include "common/input.h"
 #include "common/print.h"
@@ -24,11 +24,6 @@ namespace tolvex {
 namespace {
 
 constexpr int PERSONALITY_PATH_SIZE = PATH_SIZE + COMMAND_WORD_SIZE + 8;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // A name with '/' stands as typed; any other is looked for in the personality directory.
 void BuildPersonalityPath(char* path, const char* name, bool add_extension) {

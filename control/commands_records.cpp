@@ -10,6 +10,7 @@
 #include "common/control_block.h"
 #include "common/file_handle.h"
 #include "common/game_state.h"
+#include "common/pgn_header.h"
 #include "common/print.h"
 #include "common/words.h"
 #include "control/command_handlers.h"
@@ -33,26 +34,16 @@ constexpr int MOVES_PER_READ_LINE = 8;
 constexpr int LOAD_LINE_SIZE = 128;
 constexpr const char* STANDARD_FEN_BLACK_TO_MOVE = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1";
 
-void AppendFormatted(std::string& text, const char* format, const char* value) {
-  char line[TAG_SIZE + 32];
-  std::snprintf(line, sizeof(line), format, value);
-  text += line;
-}
-
 std::string TagLines() {
   const CalendarDate today = ReadLocalDate();
-  char date[64];
-  std::snprintf(date, sizeof(date), "[Date \"%4d.%02d.%02d\"]\n", today.year, today.month, today.day);
+  char date[16];
+  std::snprintf(date, sizeof(date), "%4d.%02d.%02d", today.year, today.month, today.day);
   std::string text;
-  AppendFormatted(text, "[Event \"%s\"]\n", tag_event);
-  AppendFormatted(text, "[Site \"%s\"]\n", tag_site);
-  text += date;
-  AppendFormatted(text, "[Round \"%s\"]\n", tag_round);
-  AppendFormatted(text, "[White \"%s\"]\n", tag_white);
-  AppendFormatted(text, "[WhiteElo \"%s\"]\n", tag_white_elo);
-  AppendFormatted(text, "[Black \"%s\"]\n", tag_black);
-  AppendFormatted(text, "[BlackElo \"%s\"]\n", tag_black_elo);
-  AppendFormatted(text, "[Result \"%s\"]\n", tag_result);
+  for (const PgnHeaderTag& tag : GameHeaderTags(date)) {
+    char line[TAG_SIZE + 32];
+    std::snprintf(line, sizeof(line), "[%s \"%s\"]\n", tag.name, tag.value);
+    text += line;
+  }
   return text;
 }
 

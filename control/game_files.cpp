@@ -1,5 +1,6 @@
 #include "control/game_files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,21 +50,36 @@ int ChooseLogFileNumber() {
   return number;
 }
 
+int ClaimGameFilePair(int number) {
+  for (;; ++number) {
+    std::snprintf(log_file_name, sizeof(log_file_name), "%s/log.%03d", logpath, number);
+    std::snprintf(game_file_name, sizeof(game_file_name), "%s/game.%03d", logpath, number);
+    // Exclusive creation claims the number: another engine in the same directory that
+    // tested the same number gets EEXIST and goes on to the next, and nothing is truncated.
+    game_history_stream = std::fopen(game_file_name, "w+x");
+    if (game_history_stream == nullptr) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    log_stream = std::fopen(log_file_name, "wx");
+    if (log_stream != nullptr || errno != EEXIST) return number;
+    // A log of this number appeared after all: the pair goes to the next number.
+    CloseStream(game_history_stream);
+    std::remove(game_file_name);
+  }
+}
+
 void OpenNextGameFiles() {
   CloseStream(log_stream);
   CloseStream(game_history_stream);
-  const int number = ChooseLogFileNumber();
-  std::snprintf(log_file_name, sizeof(log_file_name), "%s/log.%03d", logpath, number);
-  std::snprintf(game_file_name, sizeof(game_file_name), "%s/game.%03d", logpath, number);
-  // Exclusive creation: a file that appeared since the test is never truncated.
-  log_stream = std::fopen(log_file_name, "wx");
-  game_history_stream = std::fopen(game_file_name, "w+x");
-  if (game_history_stream == nullptr) {
+  const int number = ClaimGameFilePair(ChooseLogFileNumber());
+  if (number < 0) {
     WriteDirect("ERROR, unable to open game history file, exiting\n");
     control_block->stop_search = 1;
     control_block->threads_exit = 1;
     std::exit(1);
   }
+  log_number = number + 1;
 }
 
 bool WriteGameRecord(long index, const char* text) {

@@ -13,6 +13,10 @@ constexpr long GameRecordIndex(int move_number, int wtm) { return 2L * move_numb
 // The lowest number, from the one after the last handed out, for which neither
 // "log.%03d" nor "game.%03d" exists in logpath; no existing file is ever reused.
 int ChooseLogFileNumber();
+// Creates the log and game history files of the lowest number from number on whose files
+// can be created exclusively, names them and returns the number; -1 when the game history
+// file cannot be created for another reason than being there.
+int ClaimGameFilePair(int number);
 // Closes the current pair and opens the next numbered log and game history files; a game
 // history file that cannot be created ends the process with exit code 1.
 void OpenNextGameFiles();

@@ -1,3 +1,4 @@
+// Line input from the console and from command files, and the poll for waiting input.
 #include <cstdlib>
 #include <cstring>
 

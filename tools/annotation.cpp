@@ -16,8 +16,10 @@
 #include "board/position_setup.h"
 #include "common/book_hooks.h"
 #include "common/control_block.h"
+#include "common/file_handle.h"
 #include "common/format.h"
 #include "common/game_state.h"
+#include "common/pgn_header.h"
 #include "common/piece_values.h"
 #include "common/print.h"
 #include "common/search_hooks.h"
@@ -73,11 +75,6 @@ struct MoveAnalysis {
   int played_value = NO_PLAYED_VALUE;
   bool played_pending = true;
 };
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // The output under its temporary name: renamed over the real name by Complete, removed
 // when the run ends any other way, so no half-written file is ever left.
@@ -232,15 +229,7 @@ void WriteGameHeader(const AnnotationRun& run) {
     std::fprintf(out, "\\begin{mainline}{%s}{Tolvex v%s}\n", run.Escaped(tag_result).c_str(), version_text);
     return;
   }
-  WriteTagLine(run, "Event", tag_event);
-  WriteTagLine(run, "Site", tag_site);
-  WriteTagLine(run, "Date", tag_date);
-  WriteTagLine(run, "Round", tag_round);
-  WriteTagLine(run, "White", tag_white);
-  WriteTagLine(run, "WhiteElo", tag_white_elo);
-  WriteTagLine(run, "Black", tag_black);
-  WriteTagLine(run, "BlackElo", tag_black_elo);
-  WriteTagLine(run, "Result", tag_result);
+  for (const PgnHeaderTag& tag : GameHeaderTags(tag_date)) WriteTagLine(run, tag.name, tag.value);
   std::fprintf(out, "[Annotator \"Tolvex v%s\"]%s\n", version_text, run.line_end);
   if (!selection.empty()) std::fprintf(out, "{%s}%s\n", selection.c_str(), run.line_end);
   std::fprintf(out, "{using a scoring margin of %s pawns.}%s\n", FormatSignedScore(run.request.margin, 1),

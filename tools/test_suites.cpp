@@ -11,6 +11,7 @@
 #include "common/book_hooks.h"
 #include "common/control_block.h"
 #include "common/display.h"
+#include "common/file_handle.h"
 #include "common/format.h"
 #include "common/game_state.h"
 #include "common/print.h"
@@ -28,11 +29,6 @@ namespace {
 constexpr int TEST_LINE_LIMIT = 511;
 constexpr int BOX_WIDTH = 69;
 constexpr int TITLE_TEXT_LIMIT = 65;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 struct SuiteTotals {
   int right = 0;

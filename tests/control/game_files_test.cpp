@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "common/control_block.h"
@@ -85,6 +87,32 @@ TEST_F(LogNumbering, AStartNumberGivenBeforehandIsKeptWhenFree) {
   Touch(directory_.File("game.007"));
   EXPECT_EQ(ChooseLogFileNumber(), 8);
   EXPECT_EQ(log_number, 9);
+}
+
+// Another engine may create a number's files between the test and the creation: the claim
+// goes on to the next number, leaves the other's files as they were and no half pair behind.
+TEST_F(LogNumbering, AClaimTakenMeanwhileGoesToTheNextNumber) {
+  std::FILE* saved_log = log_stream;
+  std::FILE* saved_game = game_history_stream;
+  Touch(directory_.File("game.003"));
+  Touch(directory_.File("log.004"));
+  EXPECT_EQ(ClaimGameFilePair(3), 5);
+  EXPECT_EQ(std::string(game_file_name), directory_.File("game.005"));
+  EXPECT_EQ(std::string(log_file_name), directory_.File("log.005"));
+  ASSERT_NE(game_history_stream, nullptr);
+  EXPECT_NE(log_stream, nullptr);
+  std::ifstream kept(directory_.File("game.003"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept\n");
+  EXPECT_FALSE(std::filesystem::exists(directory_.File("game.004")));
+  EXPECT_FALSE(std::filesystem::exists(directory_.File("log.003")));
+  std::fclose(game_history_stream);
+  std::fclose(log_stream);
+  game_history_stream = saved_game;
+  log_stream = saved_log;
+  std::snprintf(logpath, sizeof(logpath), "%s", (directory_.path() / "missing").c_str());
+  EXPECT_EQ(ClaimGameFilePair(1), -1);
+  EXPECT_EQ(game_history_stream, nullptr);
+  game_history_stream = saved_game;
 }
 
 class GameRecords : public testing::Test {

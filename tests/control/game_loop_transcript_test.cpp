@@ -1,3 +1,4 @@
+// The game loop through the built engine: recorded moves, the log, illegal and odd lines, new games.
 #include <gtest/gtest.h>
 
 #include <random>

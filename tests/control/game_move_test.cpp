@@ -1,3 +1,4 @@
+// Moves played into the game and the commands run before start-up, inside the process.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -53,15 +53,12 @@ TEST(GameRecordsTranscript, SavegameWritesEachReadGameAsItsFixtureAndOtherProgra
 }
 
 TEST(GameRecordsTranscript, ReadPlaysTheFileEightMovesALineAndLeavesItsLastPosition) {
-  TestDirectory directory;
-  const EngineRun run =
-      RunEngine(directory, "read " + kFixtures + "/pgn/commented-game.pgn\nhistory\nsavepos\nquit\n");
   const std::string expected =
       "White(1): e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Be7 Re1 b5 Bb3 d6 c3 O-O \n"
       "h3 Na5 Bc2 c5 d4 Qc7 Nbd2 cxd4 cxd4 Nc6 Nb3 a5 Be3 a4 Nbd2 Bd7 \n"
       "Rc1 Qb7 Qe2 Rfe8 Bd3 exd4 Nxd4 Nxd4 Bxd4 Rac8 Rxc8 Rxc8 Bxb5 Bxb5 Qxb5 Qxe4 \n"
       "Nxe4 Nxe4 NOTICE: 35 moves to next time control\n\n";
-  const std::string transcript = FromFirstPrompt(run.output);
+  const std::string transcript = Transcript("read " + kFixtures + "/pgn/commented-game.pgn\nhistory\nsavepos\nquit\n");
   EXPECT_EQ(transcript.substr(0, expected.size()), expected);
   EXPECT_NE(transcript.find(" 25  Nxe4        Nxe4      \n"), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("White(26): setboard 2r3k1/4bppp/3p4/1Q6/p2Bn3/7P/PP3PP1/4R1K1 w -\n"),
@@ -70,9 +67,7 @@ TEST(GameRecordsTranscript, ReadPlaysTheFileEightMovesALineAndLeavesItsLastPosit
 }
 
 TEST(GameRecordsTranscript, ReadAtTheConsolePromptsForEveryMoveUntilExit) {
-  TestDirectory directory;
-  const EngineRun run = RunEngine(directory, "read\ne4 e5\nNf3 Kd4\nexit\nsavegame\nquit\n");
-  EXPECT_EQ(MaskDate(FromFirstPrompt(run.output)),
+  EXPECT_EQ(MaskDate(Transcript("read\ne4 e5\nNf3 Kd4\nexit\nsavegame\nquit\n")),
             "White(1): type \"exit\" to terminate.\n"
             "read.White(1): read.Black(1): read.White(2): read.Black(2): illegal move.\n"
             "read.Black(2): NOTICE: 59 moves to next time control\n"
@@ -94,26 +89,19 @@ TEST(GameRecordsTranscript, SavegameOfAGameBegunByBlackStartsWithThePass) {
 }
 
 TEST(GameRecordsTranscript, SavegameToAFileThatCannotBeOpenedSaysSo) {
-  TestDirectory directory;
-  const EngineRun run = RunEngine(directory, "savegame no/such/dir/game.pgn\nquit\n");
-  EXPECT_EQ(FromFirstPrompt(run.output), "White(1): unable to open no/such/dir/game.pgn for write.\nWhite(1): ");
+  EXPECT_EQ(Transcript("savegame no/such/dir/game.pgn\nquit\n"), "White(1): unable to open no/such/dir/game.pgn for write.\nWhite(1): ");
 }
 
 TEST(GameRecordsTranscript, PgnSetsTagsByTheirOwnRulesAndTagsShowsThem) {
-  TestDirectory directory;
-  const EngineRun run = RunEngine(
-      directory,
-      "pgn White Ada Brook\npgn Round 7 8\npgn Event\npgn Annotator Someone\npgn WhiteElo 1850\ntags\nquit\n");
-  EXPECT_EQ(MaskDate(FromFirstPrompt(run.output)),
+  EXPECT_EQ(MaskDate(Transcript(
+                "pgn White Ada Brook\npgn Round 7 8\npgn Event\npgn Annotator Someone\npgn WhiteElo 1850\ntags\nquit\n")),
             "White(1): White(1): White(1): usage:  pgn <tag> <value>\nWhite(1): White(1): White(1): "
             "[Event \"?\"]\n[Site \"?\"]\n[Date \"<today>\"]\n[Round \"7\"]\n[White \"Ada Brook \"]\n"
             "[WhiteElo \"1850\"]\n[Black \"Tolvex 21.6 RV\"]\n[BlackElo \"\"]\n[Result \"*\"]\nWhite(1): ");
 }
 
 TEST(GameRecordsTranscript, ReadAndLoadReportFilesThatCannotBeOpened) {
-  TestDirectory directory;
-  const EngineRun run = RunEngine(directory, "read missing.pgn\nload missing.txt x\nload\nquit\n");
-  EXPECT_EQ(FromFirstPrompt(run.output),
+  EXPECT_EQ(Transcript("read missing.pgn\nload missing.txt x\nload\nquit\n"),
             "White(1): file missing.pgn does not exist.\nWhite(1): file does not exist.\n"
             "White(1): usage:  input <filename> title\nWhite(1): ");
 }
@@ -229,9 +217,7 @@ TEST(HelpFile, EveryCommandOfTheInterpreterFindsItsOwnTopic) {
 }
 
 TEST(HelpWithoutItsFile, SaysHelpIsUnavailable) {
-  TestDirectory directory;
-  const EngineRun run = RunEngine(directory, "help\nquit\n");
-  EXPECT_EQ(FromFirstPrompt(run.output), "White(1): ERROR.  Unable to open \"tolvex.hlp\" -- help unavailable\nWhite(1): ");
+  EXPECT_EQ(Transcript("help\nquit\n"), "White(1): ERROR.  Unable to open \"tolvex.hlp\" -- help unavailable\nWhite(1): ");
 }
 
 }  // namespace

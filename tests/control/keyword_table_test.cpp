@@ -1,3 +1,4 @@
+// The keyword table: its fixed order, what each abbreviation means, and the pattern lines.
 #include <gtest/gtest.h>
 
 #include "control/interpreter.h"

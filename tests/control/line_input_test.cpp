@@ -1,3 +1,4 @@
+// Line input: files, nesting, over-long and binary lines, the shell permission and input polling.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -105,14 +105,6 @@ TEST_F(ProtocolDriver, TheEndOfInputEndsAnalysis) {
   EXPECT_NE(engine_.Transcript().find("analyze complete.\n"), std::string::npos);
 }
 
-constexpr const char* FEATURES =
-    "feature ping=1 setboard=1 san=1 time=1 draw=1\n"
-    "feature sigint=0 sigterm=0 reuse=1 analyze=1\n"
-    "feature myname=\"Tolvex-21.6 RV\" name=1\n"
-    "feature playother=1 colors=0\n"
-    "feature variants=\"normal,nocastle\"\n"
-    "feature done=1\n";
-
 bool IsThinkingLine(const std::string& line) { return line.size() > 1 && line[0] == '\t' && line[1] != '\t'; }
 
 // Latencies go into the test's record and onto the console; they are not judged here.

@@ -13,14 +13,6 @@ constexpr const char* GREETING =
     "tellicsnoalias set 1 Tolvex v21.6 RV (1 cpus)\n"
     "tellicsnoalias kibitz Hello from Tolvex v21.6 RV! (1 cpus)\n";
 
-constexpr const char* FEATURES =
-    "feature ping=1 setboard=1 san=1 time=1 draw=1\n"
-    "feature sigint=0 sigterm=0 reuse=1 analyze=1\n"
-    "feature myname=\"Tolvex-21.6 RV\" name=1\n"
-    "feature playother=1 colors=0\n"
-    "feature variants=\"normal,nocastle\"\n"
-    "feature done=1\n";
-
 TEST(XboardTranscript, HandshakeFeatureListAndPing) {
   // The pong comes before the next line is read, so it follows any answer of the line
   // before; general messages no longer reach the console.

@@ -1,5 +1,8 @@
+// Start-up through the built engine: arguments, the rc file, book files and the numbered game files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -131,6 +134,43 @@ TEST(StartupTranscript, ExistingLogFilesAreNeverReused) {
   EXPECT_FALSE(std::filesystem::exists(directory.File("game.001")));
   EXPECT_EQ(ReadWholeFile(directory.File("log.003")), std::string(BANNER) + "White(1): quit\n");
   EXPECT_TRUE(std::filesystem::exists(directory.File("game.003")));
+}
+
+// A folder full of earlier games does not stop the engine: the numbers go on past 999.
+TEST(StartupTranscript, ANineHundredAndNinetyNineGameFolderGoesOnToTheNextNumber) {
+  TestDirectory directory;
+  for (int n = 1; n <= 999; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "game.%03d", n);
+    WriteWholeFile(directory.File(name), "");
+  }
+  const EngineRun run = RunEngine(directory, "quit\n");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(ReadWholeFile(directory.File("log.1000")), std::string(BANNER) + "White(1): quit\n");
+  EXPECT_TRUE(std::filesystem::exists(directory.File("game.1000")));
+}
+
+// Engines started together in one folder each claim a pair of their own; none gives up.
+TEST(StartupTranscript, EnginesStartedTogetherInOneFolderTakeDifferentNumbers) {
+  constexpr int ENGINES = 8;
+  TestDirectory directory;
+  WriteWholeFile(directory.File(".input"), "quit\n");
+  std::string command = "cd ";
+  command.append(ShellQuote(directory.path().string())).append(" && for i in");
+  for (int i = 1; i <= ENGINES; ++i) command.append(" ").append(std::to_string(i));
+  command.append("; do (env -u TOLVEX_XBOARD -u TOLVEX_BOOK_PATH -u TOLVEX_TB_PATH -u TOLVEX_RC_PATH TOLVEX_LOG_PATH=. ")
+      .append(ShellQuote(TOLVEX_BINARY))
+      .append(" < .input > .output.$i 2>&1; echo $? > .exit.$i) & done; wait");
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (int i = 1; i <= ENGINES; ++i) {
+    const std::string number = std::to_string(i);
+    EXPECT_EQ(ReadWholeFile(directory.File(".exit." + number)), "0\n") << ReadWholeFile(directory.File(".output." + number));
+    char name[16];
+    std::snprintf(name, sizeof(name), "game.%03d", i);
+    EXPECT_TRUE(std::filesystem::exists(directory.File(name))) << name;
+    std::snprintf(name, sizeof(name), "log.%03d", i);
+    EXPECT_EQ(ReadWholeFile(directory.File(name)), std::string(BANNER) + "White(1): quit\n") << name;
+  }
 }
 
 TEST(StartupTranscript, UnopenableGameHistoryFileEndsWithExitCodeOne) {

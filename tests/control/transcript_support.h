@@ -169,6 +169,15 @@ constexpr const char* NO_BOOK_LINES =
     "book is disabled\n"
     "unable to open book file [./books.bin].\n";
 
+// The answer to "protover 2".
+constexpr const char* FEATURES =
+    "feature ping=1 setboard=1 san=1 time=1 draw=1\n"
+    "feature sigint=0 sigterm=0 reuse=1 analyze=1\n"
+    "feature myname=\"Tolvex-21.6 RV\" name=1\n"
+    "feature playother=1 colors=0\n"
+    "feature variants=\"normal,nocastle\"\n"
+    "feature done=1\n";
+
 constexpr const char* BANNER = "\nTolvex v21.6 RV (1 cpus)\n\n";
 
 }  // namespace tolvex

@@ -1,3 +1,4 @@
+// The platform layer: processor lists, NUMA queries, threads and the clock.
 #include <gtest/gtest.h>
 
 #include <atomic>

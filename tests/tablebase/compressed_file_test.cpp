@@ -7,6 +7,7 @@
 #include <random>
 
 #include "block_file_writer.h"
+#include "common/file_handle.h"
 #include "tablebase/block_decoder.h"
 #include "tablebase/compressed_file_header.h"
 #include "tablebase_test_support.h"
@@ -14,10 +15,7 @@
 namespace tolvex::testing {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = FileHandle;
 
 File OpenBytes(const TestDirectory& dir, const std::vector<std::uint8_t>& bytes) {
   const std::string name = dir.File("part.emd");
