@@ -53,6 +53,27 @@ int SideInCheck(const SmpBlock* block, int wtm) {
   return SquareAttackedBy(b, wtm ? b.white_king : b.black_king, !wtm);
 }
 
+Bitboard MenThatMayExposeKing(const SmpBlock* block, int ply, int white) {
+  const BoardState& b = block->board_state;
+  const int king = white ? b.white_king : b.black_king;
+  constexpr Bitboard kEveryMan = ~Bitboard{0};
+  if (king < 0 || SquareAttackedBy(b, king, !white)) return kEveryMan;
+  const Bitboard own = white ? b.white_occupied : b.black_occupied;
+  const Bitboard enemy = white ? b.black_occupied : b.white_occupied;
+  const Bitboard occupied = own | enemy;
+  Bitboard exposing = SquareSet(king);
+  Bitboard pinners = ((straight_lines[king] & b.rooks_queens) | (diagonal_lines[king] & b.bishops_queens)) & enemy;
+  while (pinners) {
+    const Bitboard between = squares_between[__builtin_ctzll(pinners)][king] & occupied;
+    pinners &= pinners - 1;
+    const bool single_man = between && !(between & (between - 1));
+    if (single_man && (between & own)) exposing |= between;
+  }
+  const int ep = block->ply_status[ply].enpassant_square;
+  if (ep) exposing |= white ? black_pawn_reach[ep] & b.w_pawn : white_pawn_reach[ep] & b.b_pawn;
+  return exposing;
+}
+
 int TestPinAgainstKing(const SmpBlock* block, int square, int white) {
   const BoardState& b = block->board_state;
   const int king = white ? b.white_king : b.black_king;

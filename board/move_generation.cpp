@@ -20,7 +20,7 @@ inline int NextSquare(Bitboard set) {
 
 template <int W>
 inline Bitboard WithoutSquare(Bitboard set, int square) {
-  return W ? set ^ SquareSet(square) : set & (set - 1);
+  return W ? set & ~SquareSet(square) : set & (set - 1);
 }
 
 template <int W>
@@ -85,23 +85,41 @@ inline MoveWord* EmitPieceMoves(const BoardState& b, Bitboard men, Bitboard mask
   return list;
 }
 
-// Pawn moves whose targets come from a set-wise shift; from = to - step.
-template <int W>
+// Pawn moves whose targets come from a set-wise shift; from = to - step. The last rank's
+// squares come first in either scanning order, so the promotions are written first.
+template <int W, bool Push>
 inline MoveWord* EmitPawnTargets(const BoardState& b, Bitboard targets, int step, const int* promotions,
                                  int promotion_count, int captured_default, MoveWord* list) {
-  while (targets) {
-    const int to = NextSquare<W>(targets);
-    targets = WithoutSquare<W>(targets, to);
-    const int from = to - step;
-    int captured = CapturedCode(b, to);
-    if (captured == 0) captured = captured_default;
-    if (SquareSet(to) & Sides<W>::kLast) {
-      for (int i = 0; i < promotion_count; ++i) *list++ = ComposeMove(from, to, PIECE_PAWN, captured, promotions[i]);
-    } else {
-      *list++ = ComposeMove(from, to, PIECE_PAWN, captured);
-    }
+  auto captured_on = [&](int to) {
+    if (Push) return 0;
+    const int captured = CapturedCode(b, to);
+    return captured == 0 ? captured_default : captured;
+  };
+  for (Bitboard promoting = targets & Sides<W>::kLast; promoting;) {
+    const int to = NextSquare<W>(promoting);
+    promoting = WithoutSquare<W>(promoting, to);
+    const int captured = captured_on(to);
+    for (int i = 0; i < promotion_count; ++i)
+      *list++ = ComposeMove(to - step, to, PIECE_PAWN, captured, promotions[i]);
+  }
+  for (Bitboard plain = targets & ~Sides<W>::kLast; plain;) {
+    const int to = NextSquare<W>(plain);
+    plain = WithoutSquare<W>(plain, to);
+    *list++ = ComposeMove(to - step, to, PIECE_PAWN, captured_on(to));
   }
   return list;
+}
+
+template <int W>
+inline MoveWord* EmitPawnPushes(const BoardState& b, Bitboard targets, int step, const int* promotions,
+                                int promotion_count, MoveWord* list) {
+  return EmitPawnTargets<W, true>(b, targets, step, promotions, promotion_count, 0, list);
+}
+
+template <int W>
+inline MoveWord* EmitPawnCaptures(const BoardState& b, Bitboard targets, int step, const int* promotions,
+                                  int promotion_count, int captured_default, MoveWord* list) {
+  return EmitPawnTargets<W, false>(b, targets, step, promotions, promotion_count, captured_default, list);
 }
 
 constexpr int kQueenOnly[1] = {PIECE_QUEEN};
@@ -121,11 +139,11 @@ MoveWord* Captures(SmpBlock* block, int ply, MoveWord* list) {
   const int king = S::King(b);
   if (king >= 0) list = EmitTargets<W>(b, king, PIECE_KING, king_reach[king] & enemy, list);
   const Bitboard pawns = S::Pawns(b);
-  list = EmitPawnTargets<W>(b, S::Forward(pawns & S::kSeventh, 1) & empty, S::kPush, kQueenOnly, 1, 0, list);
+  list = EmitPawnPushes<W>(b, S::Forward(pawns & S::kSeventh, 1) & empty, S::kPush, kQueenOnly, 1, list);
   const int ep = block->ply_status[ply].enpassant_square;
   const Bitboard prey = enemy | (ep ? SquareSet(ep) : 0);
-  list = EmitPawnTargets<W>(b, S::CaptureA(pawns) & prey, S::kCaptureA, kQueenOnly, 1, PIECE_PAWN, list);
-  list = EmitPawnTargets<W>(b, S::CaptureH(pawns) & prey, S::kCaptureH, kQueenOnly, 1, PIECE_PAWN, list);
+  list = EmitPawnCaptures<W>(b, S::CaptureA(pawns) & prey, S::kCaptureA, kQueenOnly, 1, PIECE_PAWN, list);
+  list = EmitPawnCaptures<W>(b, S::CaptureH(pawns) & prey, S::kCaptureH, kQueenOnly, 1, PIECE_PAWN, list);
   return list;
 }
 
@@ -160,11 +178,11 @@ MoveWord* Quiets(SmpBlock* block, int ply, MoveWord* list) {
   if (king >= 0) list = EmitTargets<W, true>(b, king, PIECE_KING, king_reach[king] & empty, list);
   const Bitboard pawns = S::Pawns(b);
   const Bitboard double_pushes = S::Forward(S::Forward(pawns & S::kSecond, 1) & empty, 1) & empty;
-  list = EmitPawnTargets<W>(b, double_pushes, 2 * S::kPush, nullptr, 0, 0, list);
-  list = EmitPawnTargets<W>(b, S::Forward(pawns, 1) & empty, S::kPush, kUnderPromotions, 3, 0, list);
+  list = EmitPawnPushes<W>(b, double_pushes, 2 * S::kPush, nullptr, 0, list);
+  list = EmitPawnPushes<W>(b, S::Forward(pawns, 1) & empty, S::kPush, kUnderPromotions, 3, list);
   const Bitboard last_rank_enemy = S::Enemy(b) & S::kLast;
-  list = EmitPawnTargets<W>(b, S::CaptureA(pawns) & last_rank_enemy, S::kCaptureA, kUnderPromotions, 3, 0, list);
-  list = EmitPawnTargets<W>(b, S::CaptureH(pawns) & last_rank_enemy, S::kCaptureH, kUnderPromotions, 3, 0, list);
+  list = EmitPawnCaptures<W>(b, S::CaptureA(pawns) & last_rank_enemy, S::kCaptureA, kUnderPromotions, 3, 0, list);
+  list = EmitPawnCaptures<W>(b, S::CaptureH(pawns) & last_rank_enemy, S::kCaptureH, kUnderPromotions, 3, 0, list);
   return list;
 }
 
@@ -236,13 +254,13 @@ MoveWord* Evasions(SmpBlock* block, int ply, MoveWord* list) {
   const Bitboard pawns = UnpinnedPawns<W>(block, S::Pawns(b));
   const Bitboard empty = ~occupied;
   const Bitboard double_pushes = S::Forward(S::Forward(pawns & S::kSecond, 1) & empty, 1) & blocks;
-  list = EmitPawnTargets<W>(b, double_pushes, 2 * S::kPush, nullptr, 0, 0, list);
-  list = EmitPawnTargets<W>(b, S::Forward(pawns, 1) & blocks, S::kPush, kAllPromotions, 4, 0, list);
+  list = EmitPawnPushes<W>(b, double_pushes, 2 * S::kPush, nullptr, 0, list);
+  list = EmitPawnPushes<W>(b, S::Forward(pawns, 1) & blocks, S::kPush, kAllPromotions, 4, list);
   Bitboard prey = SquareSet(checker);
   const int ep = block->ply_status[ply].enpassant_square;
   if (ep && checker == (W ? ep - 8 : ep + 8)) prey |= SquareSet(ep);
-  list = EmitPawnTargets<W>(b, S::CaptureA(pawns) & prey, S::kCaptureA, kAllPromotions, 4, PIECE_PAWN, list);
-  list = EmitPawnTargets<W>(b, S::CaptureH(pawns) & prey, S::kCaptureH, kAllPromotions, 4, PIECE_PAWN, list);
+  list = EmitPawnCaptures<W>(b, S::CaptureA(pawns) & prey, S::kCaptureA, kAllPromotions, 4, PIECE_PAWN, list);
+  list = EmitPawnCaptures<W>(b, S::CaptureH(pawns) & prey, S::kCaptureH, kAllPromotions, 4, PIECE_PAWN, list);
   return list;
 }
 

@@ -13,9 +13,21 @@ namespace {
 constexpr int kLaterValue[8] = {0, 100, 300, 9900, 0, 300, 500, 900};
 constexpr int kMaxSwaps = 33;
 
-struct Attackers {
-  Bitboard pawns, knights, bishops, rooks, queens, kings;
-};
+// The side's cheapest man among the attackers, in the order pawn, knight, bishop, rook,
+// queen, king; mine holds the side's attackers and is not empty.
+template <int W>
+inline int CheapestAttacker(const BoardState& b, Bitboard mine, Bitboard* group) {
+  if ((*group = mine & (W ? b.w_pawn : b.b_pawn))) return PIECE_PAWN;
+  if ((*group = mine & (W ? b.w_knight : b.b_knight))) return PIECE_KNIGHT;
+  if ((*group = mine & (W ? b.w_bishop : b.b_bishop))) return PIECE_BISHOP;
+  if ((*group = mine & (W ? b.w_rook : b.b_rook))) return PIECE_ROOK;
+  if ((*group = mine & (W ? b.w_queen : b.b_queen))) return PIECE_QUEEN;
+  *group = mine;  // what is left of the side's men is its king
+  return PIECE_KING;
+}
+
+constexpr bool MovesDiagonally(int kind) { return kind == PIECE_PAWN || kind == PIECE_BISHOP || kind == PIECE_QUEEN; }
+constexpr bool MovesStraight(int kind) { return kind == PIECE_ROOK || kind == PIECE_QUEEN; }
 
 }  // namespace
 
@@ -44,35 +56,22 @@ int ComputeStaticExchange(const SmpBlock* block, int to, int from, int wtm) {
   }
   attackers &= occupied;
 
-  const Attackers sides[2] = {
-      {b.b_pawn, b.b_knight, b.b_bishop, b.b_rook, b.b_queen, b.black_king >= 0 ? SquareSet(b.black_king) : 0},
-      {b.w_pawn, b.w_knight, b.w_bishop, b.w_rook, b.w_queen, b.white_king >= 0 ? SquareSet(b.white_king) : 0}};
+  const Bitboard side_men[2] = {b.black_occupied, b.white_occupied};
   int side = !wtm;
+  Bitboard mine = attackers & side_men[side];
   int count = 1;
-  while (count < kMaxSwaps) {
-    const Attackers& own = sides[side];
-    const Bitboard groups[6] = {own.pawns, own.knights, own.bishops, own.rooks, own.queens, own.kings};
-    static constexpr int kinds[6] = {PIECE_PAWN, PIECE_KNIGHT, PIECE_BISHOP, PIECE_ROOK, PIECE_QUEEN, PIECE_KING};
-    int kind = 0;
-    Bitboard group = 0;
-    for (int g = 0; g < 6; ++g) {
-      group = groups[g] & attackers;
-      if (group) {
-        kind = kinds[g];
-        break;
-      }
-    }
-    if (!group) break;
-    const int square = __builtin_ctzll(group);
-    occupied &= ~SquareSet(square);
-    if (kind == PIECE_PAWN || kind == PIECE_BISHOP || kind == PIECE_QUEEN)
-      attackers |= BishopAttacks(to, occupied) & b.bishops_queens;
-    if (kind == PIECE_ROOK || kind == PIECE_QUEEN) attackers |= RookAttacks(to, occupied) & b.rooks_queens;
+  while (mine && count < kMaxSwaps) {
+    Bitboard group;
+    const int kind = side ? CheapestAttacker<1>(b, mine, &group) : CheapestAttacker<0>(b, mine, &group);
+    occupied &= ~SquareSet(__builtin_ctzll(group));
+    if (MovesDiagonally(kind)) attackers |= BishopAttacks(to, occupied) & b.bishops_queens;
+    if (MovesStraight(kind)) attackers |= RookAttacks(to, occupied) & b.rooks_queens;
     attackers &= occupied;
     gain[count] = standing - gain[count - 1];
     standing = kLaterValue[kind];
     ++count;
     side = !side;
+    mine = attackers & side_men[side];
   }
   for (int n = count - 1; n >= 1; --n)
     if (-gain[n] < gain[n - 1]) gain[n - 1] = -gain[n];

@@ -300,15 +300,23 @@ int SearchInteriorNode(SmpBlock* block, int alpha, int beta, int wtm, int depth,
 
   const bool in_check = block->ply_in_check[ply] != 0;
   int moves_searched = 0;
-  for (;;) {
+  // Read once a second move is tried (most cut nodes end after the first); before that every
+  // move gets the attack test.
+  Bitboard exposing = ~Bitboard{0};
+  bool exposure_read = false;
+  for (int tried = 0;; ++tried) {
     const int phase = in_check ? SelectNextEvasion(block, ply, wtm) : SelectNextMove(block, ply, wtm);
     if (phase == PICK_DONE) break;
     block->move_phase[ply] = static_cast<std::uint8_t>(phase);
     const MoveWord move = block->current_move[ply];
-    ApplyMove(block, move, ply, wtm);
-    if (!in_check && KingAttacked(block, wtm)) {
+    if (!in_check && tried > 0 && !exposure_read) {
+      exposing = MenThatMayExposeKing(block, ply, wtm);
+      exposure_read = true;
+    }
+    ApplyMoveInline(block, move, ply, wtm);
+    if (!in_check && (exposing & SquareSet(MoveFrom(move))) && KingAttacked(block, wtm)) {
       ++block->node_count;
-      RetractMove(block, move, ply, wtm);
+      RetractMoveInline(block, move, ply, wtm);
       continue;
     }
     const int change = ChooseDepthAdjustment(block, ply, wtm, depth, mate_threat);

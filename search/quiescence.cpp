@@ -74,9 +74,9 @@ int SearchQuiescence(SmpBlock* block, int alpha, int beta, int wtm, int ply) {
   for (int i = 0; i < kept; ++i) {
     const MoveWord move = first[i];
     block->current_move[ply] = move;
-    ApplyMove(block, move, ply, wtm);
+    ApplyMoveInline(block, move, ply, wtm);
     const int value = -SearchQuiescence(block, -beta, -best, !wtm, ply + 1);
-    RetractMove(block, move, ply, wtm);
+    RetractMoveInline(block, move, ply, wtm);
     if (value > best) {
       if (value >= beta) return value;
       best = value;

@@ -1,3 +1,4 @@
+// The bit primitives, square masks and attack tables built at start-up.
 #include <gtest/gtest.h>
 
 #include "board/bitboards.h"

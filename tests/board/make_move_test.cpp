@@ -1,3 +1,4 @@
+// Making and unmaking moves: en passant, castling rights, the fifty-move count, the piece sets.
 #include <gtest/gtest.h>
 
 #include <cstdint>

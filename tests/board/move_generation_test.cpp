@@ -1,3 +1,4 @@
+// Move generation: captures, quiet moves, castling, promotions, en passant and check evasions.
 #include <gtest/gtest.h>
 
 #include <algorithm>

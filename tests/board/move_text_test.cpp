@@ -1,3 +1,4 @@
+// Move text read in every form and written as SAN or long algebraic.
 #include "board/move_text.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Perft counts against known totals and the oracle fixtures; keys kept incrementally.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -37,6 +38,24 @@ const PerftCase kPerftCases[] = {
 
 TEST(Perft, StandardPositionsMatchPublishedCounts) {
   for (const PerftCase& c : kPerftCases) {
+    for (std::size_t depth = 1; depth <= c.counts.size(); ++depth)
+      EXPECT_EQ(Perft(c.fen, static_cast<int>(depth)), c.counts[depth - 1]) << c.fen << " depth " << depth;
+  }
+}
+
+// Leaves whose legality turns on one kind of exposure of the mover's king: en passant opening
+// a rank, a pinned man that cannot move, a pinned rook moving along its pin, check, and king
+// moves with castling; counts from an independent engine's perft.
+const PerftCase kExposureCases[] = {
+    {"4k3/8/8/K2pP2r/8/8/8/8 w - d6", {6, 94, 640, 10826}},
+    {"4k3/4r3/8/8/8/8/4B3/4K3 w - -", {4, 64, 790, 12690}},
+    {"4k3/4r3/8/8/8/8/4R3/4K3 w - -", {9, 65, 759, 9553}},
+    {"4k3/8/8/8/8/5n2/8/R3K3 w Q -", {4, 52, 832, 9088}},
+    {"4k3/8/8/1b6/8/8/4P3/4K2R w K -", {16, 178, 3043, 37179}},
+};
+
+TEST(Perft, LastPlyKingExposureCases) {
+  for (const PerftCase& c : kExposureCases) {
     for (std::size_t depth = 1; depth <= c.counts.size(); ++depth)
       EXPECT_EQ(Perft(c.fen, static_cast<int>(depth)), c.counts[depth - 1]) << c.fen << " depth " << depth;
   }

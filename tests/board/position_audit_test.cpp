@@ -1,3 +1,4 @@
+// The position validator: sound positions pass, each corrupted field is named.
 #include "board/position_audit.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The position editor: placing men, castling rights from the back ranks, illegal results.
 #include <gtest/gtest.h>
 
 #include <cstdio>

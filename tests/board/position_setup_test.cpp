@@ -1,3 +1,4 @@
+// FEN set-up: its reading rules, its fault messages and the fallback position.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Static exchange evaluation of captures.
 #include <gtest/gtest.h>
 
 #include "board/static_exchange.h"

@@ -1,3 +1,4 @@
+// The formatting helpers for counts, times, memory sizes, scores and clock texts.
 #include "common/format.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Splitting a line into words.
 #include "common/words.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The numbered log and game history files and the game records in them.
 #include "control/game_files.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,9 @@
 // Running an outside program with one argument and no shell between.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -34,6 +36,25 @@ TEST(RunProgramWithArgument, TheArgumentArrivesAsOneWordWhateverItHolds) {
   }
   EXPECT_EQ(ReadWholeFile(directory.File("said.txt")), expected);
   EXPECT_FALSE(std::filesystem::exists(directory.File("hacked")));
+}
+
+// Lines waiting on the engine's standard input stay the engine's.
+TEST(RunProgramWithArgument, TheProgramReadsNothingOfTheCallersInput) {
+  TestDirectory directory;
+  const std::string program = directory.File("reader.exe");
+  WriteWholeFile(program, "#!/bin/sh\nif read -r line; then printf '%s' \"$line\" > \"$(dirname \"$0\")/read.txt\"; fi\n");
+  chmod(program.c_str(), 0755);
+  WriteWholeFile(directory.File("waiting"), "a command for the engine\n");
+  const int saved = dup(STDIN_FILENO);
+  const int waiting = open(directory.File("waiting").c_str(), O_RDONLY);
+  ASSERT_GE(waiting, 0);
+  dup2(waiting, STDIN_FILENO);
+  const bool ran = RunProgramWithArgument(program.c_str(), "e4");
+  dup2(saved, STDIN_FILENO);
+  close(waiting);
+  close(saved);
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(std::filesystem::exists(directory.File("read.txt"))) << ReadWholeFile(directory.File("read.txt"));
 }
 
 TEST(RunProgramWithArgument, AMissingOrUnrunnableProgramIsQuietlyNotRun) {

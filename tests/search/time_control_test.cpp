@@ -1,3 +1,4 @@
+// The time budget of a move and the decisions to stop a search.
 #include "search/time_control.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The transposition table: bounds, keys, mate scores and replacement.
 #include "search/transposition_table.h"
 
 #include <gtest/gtest.h>

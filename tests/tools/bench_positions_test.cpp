@@ -1,3 +1,4 @@
+// The built-in benchmark through the engine.
 #include "tools/bench_positions.h"
 
 #include <gtest/gtest.h>
