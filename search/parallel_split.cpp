@@ -61,7 +61,12 @@ int GiveOutHelperBlocks(ControlBlock* cb, SmpBlock* block, int threads) {
   for (int t = 0; t < threads; ++t) block->helper_blocks[t] = nullptr;
   for (int round = OFFER_OWNER; round < OFFER_ROUNDS; ++round) {
     for (int t = 0; t < threads && given < cb->smp_group_limit; ++t) {
-      if (!OfferedInRound(round, t, owner) || cb->thread_work[t].load(std::memory_order_relaxed) != nullptr) continue;
+      // A thread's slot is set only after the rounds: one given a block this split is skipped by
+      // its block, or a later round could give it a second one that nobody ever searches.
+      if (!OfferedInRound(round, t, owner) || block->helper_blocks[t] != nullptr ||
+          cb->thread_work[t].load(std::memory_order_relaxed) != nullptr) {
+        continue;
+      }
       SmpBlock* helper = ClaimSplitBlock(block, t);
       if (helper == nullptr) continue;
       GiveHelperBlock(block, helper, t);
