@@ -10,17 +10,12 @@ namespace tolvex {
 namespace {
 
 // The output from the first prompt on, the engine's thinking left out.
-std::string Transcript(const std::string& input) {
-  TestDirectory directory;
-  const EngineRun run = RunEngine(directory, input);
-  EXPECT_EQ(run.exit_code, 0) << run.output;
-  return DropThinking(FromFirstPrompt(run.output));
-}
+std::string Dialogue(const std::string& input) { return DropThinking(Transcript(input)); }
 
 // The engine mates; "go" passes the move to the mated side and back, and the mating side's
 // rook then stands next to a king it may not take. A new position plays again.
 TEST(GameEnd, AfterTheEnginesMateTheMatedKingCannotBeTaken) {
-  EXPECT_EQ(Transcript("sd 2\nsetboard 6k1/5ppp/8/8/8/8/8/4R1K1 w - -\ngo\ngo\nRxg8\ne8g8\ng3\ngo\nmove\n"
+  EXPECT_EQ(Dialogue("sd 2\nsetboard 6k1/5ppp/8/8/8/8/8/4R1K1 w - -\ngo\ngo\nRxg8\ne8g8\ng3\ngo\nmove\n"
                        "setboard 6k1/5ppp/8/8/8/8/8/4R1K1 w - -\nRe8\nquit\n"),
             "White(1): search depth set to 2.\n"
             "White(1): White(1): \n"
@@ -39,7 +34,7 @@ TEST(GameEnd, AfterTheEnginesMateTheMatedKingCannotBeTaken) {
 }
 
 TEST(GameEnd, AfterTheEngineIsMatedTheMateCannotBeAnsweredByTakingTheKing) {
-  EXPECT_EQ(Transcript("setboard rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq\ngo\nQxe1\nQe7\ngo\n"
+  EXPECT_EQ(Dialogue("setboard rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq\ngo\nQxe1\nQe7\ngo\n"
                        "analyze\nQxe1\nexit\nquit\n"),
             "White(1): White(1): 0-1 {Black mates}\n"
             "Black(1): Illegal move: Qxe1\n"
@@ -55,7 +50,7 @@ TEST(GameEnd, AfterTheEngineIsMatedTheMateCannotBeAnsweredByTakingTheKing) {
 
 // The typed move stalemates the engine; after "remove" the game goes on.
 TEST(GameEnd, AStalemateTakesNoMoveUntilATakeBack) {
-  EXPECT_EQ(Transcript("sd 1\nsetboard k7/8/1Q6/8/8/8/8/7K w - -\nKg1\nQb7\ngo\nremove\nQb5\nquit\n"),
+  EXPECT_EQ(Dialogue("sd 1\nsetboard k7/8/1Q6/8/8/8/8/7K w - -\nKg1\nQb7\ngo\nremove\nQb5\nquit\n"),
             "White(1): search depth set to 1.\n"
             "White(1): White(1):               time used: <t>\n"
             "stalemate\n"

@@ -9,17 +9,10 @@
 namespace tolvex {
 namespace {
 
-std::string Session(const std::string& input) {
-  TestDirectory directory;
-  const EngineRun run = RunEngine(directory, input);
-  EXPECT_EQ(run.exit_code, 0) << run.output;
-  return FromFirstPrompt(run.output);
-}
-
 // Three king moves, four million times: the counts are exact, the times and rates vary, and
 // the position is as it was.
 TEST(PerfCommand, TimesTheMoveGeneratorAndMakingMoves) {
-  const std::string text = Session("setboard k7/8/8/8/8/8/8/7K w\nperf\nsavepos\nquit\n");
+  const std::string text = Transcript("setboard k7/8/8/8/8/8/8/7K w\nperf\nsavepos\nquit\n");
   static const std::regex times("time=(<t>|[0-9.]+) seconds");
   static const std::regex rates("(generated|generated/made/unmade) [0-9]+ moves per second");
   std::string masked = std::regex_replace(text, times, "time=T seconds");

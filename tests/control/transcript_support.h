@@ -170,6 +170,12 @@ constexpr const char* NO_BOOK_LINES =
     "unable to open book file [./books.bin].\n";
 
 // The answer to "protover 2".
+// The search display switched off, so only a command's own lines remain (the last switch
+// silences itself).
+constexpr const char* QUIET_SEARCH =
+    "display nochanges\ndisplay novariation\ndisplay nostats\ndisplay noextstats\ndisplay nomoves\n"
+    "display nogeneral\n";
+
 constexpr const char* FEATURES =
     "feature ping=1 setboard=1 san=1 time=1 draw=1\n"
     "feature sigint=0 sigterm=0 reuse=1 analyze=1\n"

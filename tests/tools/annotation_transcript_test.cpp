@@ -18,11 +18,6 @@ namespace {
 
 const std::string kFixtures = TOLVEX_FIXTURES;
 
-// The search display off, so that only the annotation's own lines remain (the last switch
-// silences itself).
-constexpr const char* QUIET_SEARCH =
-    "display nochanges\ndisplay novariation\ndisplay nostats\ndisplay noextstats\ndisplay nomoves\n"
-    "display nogeneral\n";
 
 std::string Fixture(const std::string& name) {
   std::string text = ReadWholeFile(kFixtures + "/" + name);

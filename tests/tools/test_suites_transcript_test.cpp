@@ -11,11 +11,6 @@ namespace {
 
 const std::string kFixtures = TOLVEX_FIXTURES;
 
-// Only the suite's own lines: the search display is switched off first (its last switch
-// silences itself).
-constexpr const char* QUIET_SEARCH =
-    "display nochanges\ndisplay novariation\ndisplay nostats\ndisplay noextstats\ndisplay nomoves\n"
-    "display nogeneral\n";
 
 std::string AfterQuietSearch(const EngineRun& run) {
   // The prompts of "display nogeneral" and of the suite's own command.
