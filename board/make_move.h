@@ -53,8 +53,10 @@ inline void UnshiftMan(BoardState& b, int from, int to) {
   const Bitboard both = Bit(from) | Bit(to);
   Men<W>(b, code) ^= both;
   Occupied<W>(b) ^= both;
-  if constexpr (BishopLike(code)) b.bishops_queens ^= both;
-  if constexpr (RookLike(code)) b.rooks_queens ^= both;
+  // Not toggled like the two above: the compiler would pair a combined set with the adjacent
+  // occupancy in one wide load, which cannot take its value from the two stores the make just did.
+  if constexpr (BishopLike(code)) b.bishops_queens = (b.bishops_queens & ~Bit(to)) | Bit(from);
+  if constexpr (RookLike(code)) b.rooks_queens = (b.rooks_queens & ~Bit(to)) | Bit(from);
   b.board[to] = 0;
   b.board[from] = static_cast<std::int8_t>(W ? code : -code);
 }
@@ -92,10 +94,10 @@ constexpr std::uint32_t kFiftyCountFull = 0xFFu << 24;
 // The status as every move starts it, worked on as one word: the en passant square and its
 // key go, the fifty-move count goes up. It saturates: a one-byte count must not wrap to 0 in
 // a long reversible stretch.
-inline PlyStatus StatusAtMoveStart(BoardState& b, PlyStatus before) {
+inline PlyStatus StatusAtMoveStart(std::uint64_t& hash_key, PlyStatus before) {
   std::uint32_t word = std::bit_cast<std::uint32_t>(before);
   if (word & kEnpassantByte) {
-    b.hash_key ^= key_enpassant[word & kEnpassantByte];
+    hash_key ^= key_enpassant[word & kEnpassantByte];
     word &= ~kEnpassantByte;
   }
   if (word < kFiftyCountFull) word += kFiftyCountUnit;
@@ -123,7 +125,7 @@ inline void PromoteOn(BoardState& b, int to, int promote) {
 
 // The pawn's part of a move; returns the captured code still to take off to (0 after en passant).
 template <int W>
-inline int ApplyPawnMove(BoardState& b, PlyStatus& s, int from, int to, int captured, int promote) {
+[[gnu::always_inline]] inline int ApplyPawnMove(BoardState& b, PlyStatus& s, int from, int to, int captured, int promote) {
   constexpr int E = !W;
   constexpr int sign = W ? 1 : -1;
   const std::uint64_t pawn_keys = Key<W>(PIECE_PAWN, from) ^ Key<W>(PIECE_PAWN, to);
@@ -157,7 +159,7 @@ inline int ApplyPawnMove(BoardState& b, PlyStatus& s, int from, int to, int capt
 }
 
 template <int W>
-inline void ApplyKingMove(BoardState& b, PlyStatus& s, int from, int to, int ply) {
+[[gnu::always_inline]] inline void ApplyKingMove(BoardState& b, PlyStatus& s, int from, int to, int ply) {
   constexpr int sign = W ? 1 : -1;
   const Bitboard both = Bit(from) | Bit(to);
   Occupied<W>(b) ^= both;
@@ -181,7 +183,7 @@ inline void ApplyKingMove(BoardState& b, PlyStatus& s, int from, int to, int ply
 
 // Takes the enemy man off to; now_on_square is the code of the man that took it.
 template <int W>
-inline void TakeCapturedMan(BoardState& b, PlyStatus& s, int to, int captured, int now_on_square) {
+[[gnu::always_inline]] inline void TakeCapturedMan(BoardState& b, PlyStatus& s, int to, int captured, int now_on_square) {
   constexpr int E = !W;
   constexpr int sign = W ? 1 : -1;
   s.fifty_move_count = 0;
@@ -206,7 +208,7 @@ inline void TakeCapturedMan(BoardState& b, PlyStatus& s, int to, int captured, i
 
 // Returns the captured code still to put back on to (0 after en passant).
 template <int W>
-inline int RetractPawnMove(SmpBlock* block, int from, int to, int captured, int promote, int ply) {
+[[gnu::always_inline]] inline int RetractPawnMove(SmpBlock* block, int from, int to, int captured, int promote, int ply) {
   constexpr int E = !W;
   constexpr int sign = W ? 1 : -1;
   BoardState& b = block->board_state;
@@ -239,7 +241,7 @@ inline int RetractPawnMove(SmpBlock* block, int from, int to, int captured, int 
 }
 
 template <int W>
-inline void RetractKingMove(BoardState& b, int from, int to) {
+[[gnu::always_inline]] inline void RetractKingMove(BoardState& b, int from, int to) {
   constexpr int sign = W ? 1 : -1;
   Occupied<W>(b) ^= Bit(from) | Bit(to);
   b.board[to] = 0;
@@ -253,7 +255,7 @@ inline void RetractKingMove(BoardState& b, int from, int to) {
 }
 
 template <int W>
-inline void PutCapturedManBack(BoardState& b, int to, int captured) {
+[[gnu::always_inline]] inline void PutCapturedManBack(BoardState& b, int to, int captured) {
   constexpr int E = !W;
   constexpr int sign = W ? 1 : -1;
   b.board[to] = static_cast<std::int8_t>(-sign * captured);
@@ -289,15 +291,32 @@ template <typename Visit>
   }
 }
 
-// ApplyMoveFor for a move whose piece is Piece.
-template <int W, int Piece>
-[[gnu::always_inline]] inline void ApplyPieceMove(SmpBlock* block, MoveWord move, int ply) {
-  using namespace make_steps;
-  BoardState& b = block->board_state;
+// What every move made at one ply starts from: the status and hash key with the en passant
+// square gone. Taking it saves the keys the unmakes restore.
+struct MoveStart {
+  PlyStatus status;
+  std::uint64_t hash_key;
+};
+
+[[gnu::always_inline]] inline MoveStart TakeMoveStart(SmpBlock* block, int ply) {
+  const BoardState& b = block->board_state;
   block->hash_key_before[ply] = b.hash_key;
   block->pawn_hash_key_before[ply] = b.pawn_hash_key;
+  MoveStart start{{}, b.hash_key};
+  start.status = make_steps::StatusAtMoveStart(start.hash_key, block->ply_status[ply]);
+  return start;
+}
+
+// ApplyPieceMove for a loop over the moves of one position, which takes the start once:
+// nothing else may change the position or its saved keys at ply in between.
+template <int W, int Piece>
+[[gnu::always_inline]] inline void ApplyPieceMoveFrom(SmpBlock* block, MoveWord move, int ply,
+                                                      const MoveStart& start) {
+  using namespace make_steps;
+  BoardState& b = block->board_state;
+  b.hash_key = start.hash_key;
   PlyStatus& s = block->ply_status[ply + 1];
-  s = StatusAtMoveStart(b, block->ply_status[ply]);
+  s = start.status;
   const int from = MoveFrom(move), to = MoveTo(move);
   int captured = MoveCaptured(move);
   int now_on_square = Piece;
@@ -311,6 +330,12 @@ template <int W, int Piece>
     if constexpr (Piece == PIECE_ROOK) DropRookRight<W>(b, s, from);
   }
   if (captured) TakeCapturedMan<W>(b, s, to, captured, now_on_square);
+}
+
+// ApplyMoveFor for a move whose piece is Piece.
+template <int W, int Piece>
+[[gnu::always_inline]] inline void ApplyPieceMove(SmpBlock* block, MoveWord move, int ply) {
+  ApplyPieceMoveFrom<W, Piece>(block, move, ply, TakeMoveStart(block, ply));
 }
 
 // RetractMoveFor for a move whose piece is Piece.
