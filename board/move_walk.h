@@ -158,7 +158,7 @@ inline void CastlingMoves(const SmpBlock* block, int ply, Sink& sink) {
 // The captures of side W at ply, in the order ListCaptureMoves writes them. A sink that
 // changes the position must have restored it before Take returns.
 template <int W, typename Sink>
-inline void WalkCaptureMoves(const SmpBlock* block, int ply, Sink& sink) {
+[[gnu::always_inline]] inline void WalkCaptureMoves(const SmpBlock* block, int ply, Sink& sink) {
   using namespace move_walk;
   using S = Sides<W>;
   const BoardState& b = block->board_state;
@@ -180,7 +180,7 @@ inline void WalkCaptureMoves(const SmpBlock* block, int ply, Sink& sink) {
 
 // The quiet moves of side W at ply, in the order ListQuietMoves writes them.
 template <int W, typename Sink>
-inline void WalkQuietMoves(const SmpBlock* block, int ply, Sink& sink) {
+[[gnu::always_inline]] inline void WalkQuietMoves(const SmpBlock* block, int ply, Sink& sink) {
   using namespace move_walk;
   using S = Sides<W>;
   const BoardState& b = block->board_state;
