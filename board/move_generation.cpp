@@ -81,13 +81,13 @@ MoveWord* Evasions(SmpBlock* block, int ply, MoveWord* list) {
   const Bitboard pawns = UnpinnedPawns<W>(block, S::Pawns(b));
   const Bitboard empty = ~occupied;
   const Bitboard double_pushes = S::Forward(S::Forward(pawns & S::kSecond, 1) & empty, 1) & blocks;
-  EmitPawnPushes<W>(b, double_pushes, 2 * S::kPush, nullptr, 0, sink);
-  EmitPawnPushes<W>(b, S::Forward(pawns, 1) & blocks, S::kPush, kAllPromotions, 4, sink);
+  EmitPawnPushes<W, 2 * S::kPush>(b, double_pushes, nullptr, 0, sink);
+  EmitPawnPushes<W, S::kPush>(b, S::Forward(pawns, 1) & blocks, kAllPromotions, 4, sink);
   Bitboard prey = SquareSet(checker);
   const int ep = block->ply_status[ply].enpassant_square;
   if (ep && checker == (W ? ep - 8 : ep + 8)) prey |= SquareSet(ep);
-  EmitPawnCaptures<W>(b, S::CaptureA(pawns) & prey, S::kCaptureA, kAllPromotions, 4, PIECE_PAWN, sink);
-  EmitPawnCaptures<W>(b, S::CaptureH(pawns) & prey, S::kCaptureH, kAllPromotions, 4, PIECE_PAWN, sink);
+  EmitPawnCaptures<W, S::kCaptureA>(b, S::CaptureA(pawns) & prey, kAllPromotions, 4, PIECE_PAWN, sink);
+  EmitPawnCaptures<W, S::kCaptureH>(b, S::CaptureH(pawns) & prey, kAllPromotions, 4, PIECE_PAWN, sink);
   return sink.list;
 }
 

@@ -1,17 +1,15 @@
-// The capture and quiet generators as templates that hand each move, in their fixed order, to a sink.
+// The move generators as templates that hand each move to a sink, in the lists' fixed order or man by man.
 #pragma once
 
 #include "board/attacks.h"
 #include "board/lookup_tables.h"
+#include "board/make_move.h"
 #include "common/smp_block.h"
 
 namespace tolvex {
 
-// What a generator knows of a move as it hands it on, so that a sink making the move at once
-// skips the tests of fields known to be 0.
-enum MoveShape { kAnyMove = 0, kNoCapture = 1, kNoPromotion = 2, kPlainQuiet = kNoCapture | kNoPromotion };
-
-// A sink has `template <int Piece, int Shape> void Take(MoveWord move)`; this one writes a list.
+// A sink has `template <int Piece, int Shape> void Take(MoveWord move)`, Shape being what the
+// generator knows of the move (MoveShape); this one writes a list.
 struct MoveListSink {
   MoveWord* list;
   template <int Piece, int Shape>
@@ -63,7 +61,7 @@ inline int CapturedCode(const BoardState& b, int to) {
 
 // Quiet targets are empty squares: their captured field is known to be 0.
 template <int W, int Piece, bool Quiet, typename Sink>
-inline void EmitTargets(const BoardState& b, int from, Bitboard targets, Sink& sink) {
+[[gnu::always_inline]] inline void EmitTargets(const BoardState& b, int from, Bitboard targets, Sink& sink) {
   const MoveWord base = ComposeMove(from, 0, Piece);
   while (targets) {
     const int to = NextSquare<W>(targets);
@@ -75,12 +73,12 @@ inline void EmitTargets(const BoardState& b, int from, Bitboard targets, Sink& s
 }
 
 template <int Piece>
-inline Bitboard Reach(int from, Bitboard occupied) {
+[[gnu::always_inline]] inline Bitboard Reach(int from, Bitboard occupied) {
   switch (Piece) {
     case PIECE_KNIGHT: return knight_reach[from];
     case PIECE_BISHOP: return BishopAttacks(from, occupied);
     case PIECE_ROOK: return RookAttacks(from, occupied);
-    case PIECE_QUEEN: return QueenAttacks(from, occupied);
+    case PIECE_QUEEN: return BishopAttacks(from, occupied) | RookAttacks(from, occupied);
     default: return king_reach[from];
   }
 }
@@ -96,12 +94,13 @@ inline void EmitPieceMoves(const BoardState& b, Bitboard men, Bitboard mask, Sin
   }
 }
 
-// Pawn moves whose targets come from a set-wise shift; from = to - step. The last rank's
+// Pawn moves whose targets come from a set-wise shift; from = to - Step. The last rank's
 // squares come first in either scanning order, so the promotions are handed on first.
-template <int W, bool Push, typename Sink>
-inline void EmitPawnTargets(const BoardState& b, Bitboard targets, int step, const int* promotions,
-                            int promotion_count, int captured_default, Sink& sink) {
-  constexpr int kShape = Push ? kNoCapture : kAnyMove;
+template <int W, bool Push, int Step, typename Sink>
+inline void EmitPawnTargets(const BoardState& b, Bitboard targets, const int* promotions, int promotion_count,
+                            int captured_default, Sink& sink) {
+  constexpr bool kDouble = Step == 16 || Step == -16;
+  constexpr int kShape = (Push ? kNoCapture : kAnyMove) | (kDouble ? kDoubleStep : kNoDoubleStep);
   auto captured_on = [&](int to) {
     if (Push) return 0;
     const int captured = CapturedCode(b, to);
@@ -112,25 +111,25 @@ inline void EmitPawnTargets(const BoardState& b, Bitboard targets, int step, con
     promoting = WithoutSquare<W>(promoting, to);
     const int captured = captured_on(to);
     for (int i = 0; i < promotion_count; ++i)
-      sink.template Take<PIECE_PAWN, kShape>(ComposeMove(to - step, to, PIECE_PAWN, captured, promotions[i]));
+      sink.template Take<PIECE_PAWN, kShape>(ComposeMove(to - Step, to, PIECE_PAWN, captured, promotions[i]));
   }
   for (Bitboard plain = targets & ~Sides<W>::kLast; plain;) {
     const int to = NextSquare<W>(plain);
     plain = WithoutSquare<W>(plain, to);
-    sink.template Take<PIECE_PAWN, kShape | kNoPromotion>(ComposeMove(to - step, to, PIECE_PAWN, captured_on(to)));
+    sink.template Take<PIECE_PAWN, kShape | kNoPromotion>(ComposeMove(to - Step, to, PIECE_PAWN, captured_on(to)));
   }
 }
 
-template <int W, typename Sink>
-inline void EmitPawnPushes(const BoardState& b, Bitboard targets, int step, const int* promotions,
-                           int promotion_count, Sink& sink) {
-  EmitPawnTargets<W, true>(b, targets, step, promotions, promotion_count, 0, sink);
+template <int W, int Step, typename Sink>
+inline void EmitPawnPushes(const BoardState& b, Bitboard targets, const int* promotions, int promotion_count,
+                           Sink& sink) {
+  EmitPawnTargets<W, true, Step>(b, targets, promotions, promotion_count, 0, sink);
 }
 
-template <int W, typename Sink>
-inline void EmitPawnCaptures(const BoardState& b, Bitboard targets, int step, const int* promotions,
-                             int promotion_count, int captured_default, Sink& sink) {
-  EmitPawnTargets<W, false>(b, targets, step, promotions, promotion_count, captured_default, sink);
+template <int W, int Step, typename Sink>
+inline void EmitPawnCaptures(const BoardState& b, Bitboard targets, const int* promotions, int promotion_count,
+                             int captured_default, Sink& sink) {
+  EmitPawnTargets<W, false, Step>(b, targets, promotions, promotion_count, captured_default, sink);
 }
 
 inline constexpr int kQueenOnly[1] = {PIECE_QUEEN};
@@ -153,6 +152,20 @@ inline void CastlingMoves(const SmpBlock* block, int ply, Sink& sink) {
     sink.template Take<PIECE_KING, kPlainQuiet>(ComposeMove(e, e - 2, PIECE_KING));
 }
 
+// Each man of one kind onto its captures and then its quiet moves, its reach found once.
+template <int W, int Piece, typename Sink>
+inline void EmitEveryPieceMove(const BoardState& b, Bitboard men, Sink& sink) {
+  const Bitboard occupied = b.white_occupied | b.black_occupied;
+  const Bitboard enemy = Sides<W>::Enemy(b);
+  while (men) {
+    const int from = NextSquare<W>(men);
+    men = WithoutSquare<W>(men, from);
+    const Bitboard reach = Reach<Piece>(from, occupied);
+    EmitTargets<W, Piece, false>(b, from, reach & enemy, sink);
+    EmitTargets<W, Piece, true>(b, from, reach & ~occupied, sink);
+  }
+}
+
 }  // namespace move_walk
 
 // The captures of side W at ply, in the order ListCaptureMoves writes them. A sink that
@@ -171,11 +184,11 @@ template <int W, typename Sink>
   const int king = S::King(b);
   if (king >= 0) EmitTargets<W, PIECE_KING, false>(b, king, king_reach[king] & enemy, sink);
   const Bitboard pawns = S::Pawns(b);
-  EmitPawnPushes<W>(b, S::Forward(pawns & S::kSeventh, 1) & empty, S::kPush, kQueenOnly, 1, sink);
+  EmitPawnPushes<W, S::kPush>(b, S::Forward(pawns & S::kSeventh, 1) & empty, kQueenOnly, 1, sink);
   const int ep = block->ply_status[ply].enpassant_square;
   const Bitboard prey = enemy | (ep ? SquareSet(ep) : 0);
-  EmitPawnCaptures<W>(b, S::CaptureA(pawns) & prey, S::kCaptureA, kQueenOnly, 1, PIECE_PAWN, sink);
-  EmitPawnCaptures<W>(b, S::CaptureH(pawns) & prey, S::kCaptureH, kQueenOnly, 1, PIECE_PAWN, sink);
+  EmitPawnCaptures<W, S::kCaptureA>(b, S::CaptureA(pawns) & prey, kQueenOnly, 1, PIECE_PAWN, sink);
+  EmitPawnCaptures<W, S::kCaptureH>(b, S::CaptureH(pawns) & prey, kQueenOnly, 1, PIECE_PAWN, sink);
 }
 
 // The quiet moves of side W at ply, in the order ListQuietMoves writes them.
@@ -194,11 +207,39 @@ template <int W, typename Sink>
   if (king >= 0) EmitTargets<W, PIECE_KING, true>(b, king, king_reach[king] & empty, sink);
   const Bitboard pawns = S::Pawns(b);
   const Bitboard double_pushes = S::Forward(S::Forward(pawns & S::kSecond, 1) & empty, 1) & empty;
-  EmitPawnPushes<W>(b, double_pushes, 2 * S::kPush, nullptr, 0, sink);
-  EmitPawnPushes<W>(b, S::Forward(pawns, 1) & empty, S::kPush, kUnderPromotions, 3, sink);
+  EmitPawnPushes<W, 2 * S::kPush>(b, double_pushes, nullptr, 0, sink);
+  EmitPawnPushes<W, S::kPush>(b, S::Forward(pawns, 1) & empty, kUnderPromotions, 3, sink);
   const Bitboard last_rank_enemy = S::Enemy(b) & S::kLast;
-  EmitPawnCaptures<W>(b, S::CaptureA(pawns) & last_rank_enemy, S::kCaptureA, kUnderPromotions, 3, 0, sink);
-  EmitPawnCaptures<W>(b, S::CaptureH(pawns) & last_rank_enemy, S::kCaptureH, kUnderPromotions, 3, 0, sink);
+  EmitPawnCaptures<W, S::kCaptureA>(b, S::CaptureA(pawns) & last_rank_enemy, kUnderPromotions, 3, 0, sink);
+  EmitPawnCaptures<W, S::kCaptureH>(b, S::CaptureH(pawns) & last_rank_enemy, kUnderPromotions, 3, 0, sink);
+}
+
+// The moves of both walks above in another order, man by man, for a sink to which the order
+// is nothing: each man's reach is found once, and a pawn's promotions come together.
+template <int W, typename Sink>
+inline void WalkEveryMove(const SmpBlock* block, int ply, Sink& sink) {
+  using namespace move_walk;
+  using S = Sides<W>;
+  const BoardState& b = block->board_state;
+  const Bitboard empty = ~(b.white_occupied | b.black_occupied);
+  CastlingMoves<W>(block, ply, sink);
+  EmitEveryPieceMove<W, PIECE_KNIGHT>(b, S::Knights(b), sink);
+  EmitEveryPieceMove<W, PIECE_BISHOP>(b, S::Bishops(b), sink);
+  EmitEveryPieceMove<W, PIECE_ROOK>(b, S::Rooks(b), sink);
+  EmitEveryPieceMove<W, PIECE_QUEEN>(b, S::Queens(b), sink);
+  const int king = S::King(b);
+  if (king >= 0) {
+    EmitTargets<W, PIECE_KING, false>(b, king, king_reach[king] & S::Enemy(b), sink);
+    EmitTargets<W, PIECE_KING, true>(b, king, king_reach[king] & empty, sink);
+  }
+  const Bitboard pawns = S::Pawns(b);
+  const Bitboard double_pushes = S::Forward(S::Forward(pawns & S::kSecond, 1) & empty, 1) & empty;
+  EmitPawnPushes<W, 2 * S::kPush>(b, double_pushes, nullptr, 0, sink);
+  EmitPawnPushes<W, S::kPush>(b, S::Forward(pawns, 1) & empty, kAllPromotions, 4, sink);
+  const int ep = block->ply_status[ply].enpassant_square;
+  const Bitboard prey = S::Enemy(b) | (ep ? SquareSet(ep) : 0);
+  EmitPawnCaptures<W, S::kCaptureA>(b, S::CaptureA(pawns) & prey, kAllPromotions, 4, PIECE_PAWN, sink);
+  EmitPawnCaptures<W, S::kCaptureH>(b, S::CaptureH(pawns) & prey, kAllPromotions, 4, PIECE_PAWN, sink);
 }
 
 }  // namespace tolvex
