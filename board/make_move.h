@@ -326,16 +326,12 @@ struct MoveStart {
   return start;
 }
 
-// ApplyPieceMove for a loop over the moves of one position, which takes the start once:
-// nothing else may change the position or its saved keys at ply in between.
-template <int W, int Piece, int Shape = kAnyMove>
-[[gnu::always_inline]] inline void ApplyPieceMoveFrom(SmpBlock* block, MoveWord move, int ply,
-                                                      const MoveStart& start) {
-  using namespace make_steps;
+namespace make_steps {
+
+// The piece's part of a move, once the status s of the new ply is set up.
+template <int W, int Piece, int Shape>
+[[gnu::always_inline]] inline void MovePieceOf(SmpBlock* block, MoveWord move, int ply, PlyStatus& s) {
   BoardState& b = block->board_state;
-  b.hash_key = start.hash_key;
-  PlyStatus& s = block->ply_status[ply + 1];
-  s = start.status;
   const int from = MoveFrom(move), to = MoveTo(move);
   int captured = Shape & kNoCapture ? 0 : MoveCaptured(move);
   int now_on_square = Piece;
@@ -352,10 +348,28 @@ template <int W, int Piece, int Shape = kAnyMove>
   if (captured) TakeCapturedMan<W>(b, s, to, captured, now_on_square);
 }
 
+}  // namespace make_steps
+
+// ApplyPieceMove for a loop over the moves of one position, which takes the start once:
+// nothing else may change the position or its saved keys at ply in between.
+template <int W, int Piece, int Shape = kAnyMove>
+[[gnu::always_inline]] inline void ApplyPieceMoveFrom(SmpBlock* block, MoveWord move, int ply,
+                                                      const MoveStart& start) {
+  block->board_state.hash_key = start.hash_key;
+  PlyStatus& s = block->ply_status[ply + 1];
+  s = start.status;
+  make_steps::MovePieceOf<W, Piece, Shape>(block, move, ply, s);
+}
+
 // ApplyMoveFor for a move whose piece is Piece.
 template <int W, int Piece>
 [[gnu::always_inline]] inline void ApplyPieceMove(SmpBlock* block, MoveWord move, int ply) {
-  ApplyPieceMoveFrom<W, Piece>(block, move, ply, TakeMoveStart(block, ply));
+  BoardState& b = block->board_state;
+  block->hash_key_before[ply] = b.hash_key;
+  block->pawn_hash_key_before[ply] = b.pawn_hash_key;
+  PlyStatus& s = block->ply_status[ply + 1];
+  s = make_steps::StatusAtMoveStart(b.hash_key, block->ply_status[ply]);
+  make_steps::MovePieceOf<W, Piece, kAnyMove>(block, move, ply, s);
 }
 
 // RetractMoveFor for a move whose piece is Piece.
@@ -380,14 +394,20 @@ template <int W, int Piece, int Shape = kAnyMove>
   if constexpr (Piece == PIECE_PAWN || !(Shape & kNoCapture)) b.pawn_hash_key = block->pawn_hash_key_before[ply];
 }
 
+// The lambdas take GCC's attribute in its own spelling: in the standard one, placed after the
+// parameters, it is dropped, and the compiler then calls each piece's make out of line.
 template <int W>
 [[gnu::always_inline]] inline void ApplyMoveFor(SmpBlock* block, MoveWord move, int ply) {
-  WithMovingPiece(move, [&](auto piece) { ApplyPieceMove<W, decltype(piece)::value>(block, move, ply); });
+  WithMovingPiece(move, [&](auto piece) __attribute__((always_inline)) {
+    ApplyPieceMove<W, decltype(piece)::value>(block, move, ply);
+  });
 }
 
 template <int W>
 [[gnu::always_inline]] inline void RetractMoveFor(SmpBlock* block, MoveWord move, int ply) {
-  WithMovingPiece(move, [&](auto piece) { RetractPieceMove<W, decltype(piece)::value>(block, move, ply); });
+  WithMovingPiece(move, [&](auto piece) __attribute__((always_inline)) {
+    RetractPieceMove<W, decltype(piece)::value>(block, move, ply);
+  });
 }
 
 }  // namespace tolvex
