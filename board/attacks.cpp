@@ -57,17 +57,25 @@ Bitboard MenThatMayExposeKing(const SmpBlock* block, int ply, int white) {
   const BoardState& b = block->board_state;
   const int king = white ? b.white_king : b.black_king;
   constexpr Bitboard kEveryMan = ~Bitboard{0};
-  if (king < 0 || SquareAttackedBy(b, king, !white)) return kEveryMan;
+  if (king < 0) return kEveryMan;
   const Bitboard own = white ? b.white_occupied : b.black_occupied;
   const Bitboard enemy = white ? b.black_occupied : b.white_occupied;
+  const int enemy_king = white ? b.black_king : b.white_king;
+  const Bitboard near_checkers =
+      (white ? white_pawn_reach[king] & b.b_pawn : black_pawn_reach[king] & b.w_pawn) |
+      (knight_reach[king] & (white ? b.b_knight : b.w_knight)) |
+      (enemy_king >= 0 ? king_reach[king] & SquareSet(enemy_king) : 0);
+  if (near_checkers) return kEveryMan;
+  // The enemy sliders on the king's lines: with nothing between, one gives check; with one own
+  // man between, that man is pinned.
   const Bitboard occupied = own | enemy;
   Bitboard exposing = SquareSet(king);
-  Bitboard pinners = ((straight_lines[king] & b.rooks_queens) | (diagonal_lines[king] & b.bishops_queens)) & enemy;
-  while (pinners) {
-    const Bitboard between = squares_between[__builtin_ctzll(pinners)][king] & occupied;
-    pinners &= pinners - 1;
-    const bool single_man = between && !(between & (between - 1));
-    if (single_man && (between & own)) exposing |= between;
+  Bitboard sliders = ((straight_lines[king] & b.rooks_queens) | (diagonal_lines[king] & b.bishops_queens)) & enemy;
+  while (sliders) {
+    const Bitboard between = squares_between[__builtin_ctzll(sliders)][king] & occupied;
+    sliders &= sliders - 1;
+    if (!between) return kEveryMan;
+    if (!(between & (between - 1)) && (between & own)) exposing |= between;
   }
   const int ep = block->ply_status[ply].enpassant_square;
   if (ep) exposing |= white ? black_pawn_reach[ep] & b.w_pawn : white_pawn_reach[ep] & b.b_pawn;

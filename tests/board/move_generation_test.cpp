@@ -188,6 +188,30 @@ TEST_F(BoardTest, BusiestPositionFitsOnePly) {
   EXPECT_EQ(LegalByFilter(b, 1).size(), 218u);
 }
 
+// The men whose moves get the attack test: every man in check, else the king, its pinned men
+// and the pawns that may take en passant.
+TEST_F(BoardTest, MenThatMayExposeTheKing) {
+  constexpr Bitboard kEveryMan = ~Bitboard{0};
+  const struct {
+    const char* fen;
+    Bitboard expected;
+  } cases[] = {
+      {"4k3/4r3/8/8/8/8/4N3/4K3 w - -", SquareSet(E1) | SquareSet(E2)},      // pinned on the file
+      {"4k3/4r3/8/8/8/4N3/4N3/4K3 w - -", SquareSet(E1)},                    // two men: no pin
+      {"4k3/4r3/8/8/8/4n3/4N3/4K3 w - -", SquareSet(E1)},                    // an enemy man between
+      {"4k3/3p4/8/1B6/8/8/8/4K3 b - -", SquareSet(E8) | SquareSet(D7)},      // pinned on the diagonal
+      {"4k3/8/8/K2pP2r/8/8/8/8 w - d6", SquareSet(A5) | SquareSet(E5)},      // may take en passant
+      {"4k3/8/8/8/8/8/4r3/4K3 w - -", kEveryMan},                            // rook check, adjacent
+      {"4k3/8/8/b7/8/8/8/4K3 w - -", kEveryMan},                             // bishop check
+      {"4k3/8/8/8/8/3n4/8/4K3 w - -", kEveryMan},                            // knight check
+      {"4k3/8/8/8/8/8/3p4/4K3 w - -", kEveryMan},                            // pawn check
+  };
+  for (const auto& c : cases) {
+    SmpBlock* b = Fen(c.fen);
+    EXPECT_EQ(MenThatMayExposeKing(b, 1, game_wtm), c.expected) << c.fen;
+  }
+}
+
 TEST_F(BoardTest, AttackAndPinTests) {
   SmpBlock* b = Fen("4k3/8/8/8/8/8/3p4/4K3 w - -");
   EXPECT_EQ(TestSquareUnderAttack(b, E1, 0), 1);
