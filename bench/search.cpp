@@ -1,7 +1,9 @@
 // Search benchmark: fixed-depth searches of a dozen positions, cold tables.
-// build/bench/search [depth offset] [threads] [hash megabytes]: prints per-position and total
-// nodes, seconds and nps, and how often idle threads slept; time to depth compares thread
-// counts. Hash 0 keeps the small start-up table; the default is 64 megabytes.
+// build/bench/search [depth offset] [threads] [hash megabytes] [smpmin] [smpgroup]: prints
+// per-position and total nodes, seconds and nps, and how often idle threads slept; time to
+// depth compares thread counts. Hash 0 keeps the small start-up table; the default is 64
+// megabytes. The split settings keep the engine's defaults unless given. Helpers start before
+// the first position's clock (a game starts them once); their start-up is printed apart.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -68,7 +70,13 @@ int main(int argc, char** argv) {
   const int threads = argc > 2 ? std::atoi(argv[2]) : 1;
   const int hash_megabytes = argc > 3 ? std::atoi(argv[3]) : kDefaultHashMegabytes;
   PrepareProcess(hash_megabytes);
+  if (argc > 4) control_block->smp_min_depth_percent = std::atoi(argv[4]);
+  if (argc > 5) control_block->smp_group_limit = std::atoi(argv[5]);
   SetThreadCount(threads);
+  const auto launch = std::chrono::steady_clock::now();
+  StartSearchHelpers();
+  std::printf("helpers started in %.3f seconds\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - launch).count());
   SmpBlock* root = RootBlock();
   std::uint64_t total_nodes = 0;
   double total_seconds = 0;
@@ -95,7 +103,8 @@ int main(int argc, char** argv) {
     total_seconds += seconds;
   }
   EndHelpersForExit();
-  std::printf("threads %d  ", threads);
+  std::printf("threads %d  smpmin %d  smpgroup %d  ", threads, control_block->smp_min_depth_percent,
+              control_block->smp_group_limit);
   std::printf("total nodes %" PRIu64 " seconds %.3f nps %.0f\n", total_nodes, total_seconds,
               total_seconds > 0 ? static_cast<double>(total_nodes) / total_seconds : 0.0);
   std::printf("splits %lld  aborts %lld  idle waits past the spin %" PRIu64 "  sleeps %" PRIu64 "\n",

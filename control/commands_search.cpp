@@ -16,6 +16,7 @@
 #include "control/search_settings_commands.h"
 #include "search/hash_sizing.h"
 #include "search/search_settings.h"
+#include "search/thread_wake.h"
 #include "search/time_control.h"
 #include "search/transposition_table.h"
 #include "tools/bench_positions.h"
@@ -177,8 +178,12 @@ int HandleThreads(SmpBlock*) {
     EmitMessage(SHOW_GENERAL, "parallel threads disabled.\n");
   else
     EmitMessage(SHOW_GENERAL, "max threads set to %d\n", control.thread_count);
-  for (int i = 1; i < CPUS; ++i)
-    if (i >= control.thread_count) control.thread_work[i].store(ExitSlotValue());
+  // A helper asleep on its wake word would otherwise only see the exit at its time-out.
+  for (int i = 1; i < CPUS; ++i) {
+    if (i < control.thread_count) continue;
+    control.thread_work[i].store(ExitSlotValue());
+    WakeSearchThread(i);
+  }
   return CMD_DONE;
 }
 
