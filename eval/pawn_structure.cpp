@@ -190,6 +190,7 @@ struct OutsideBits {
 // Outside passers (or candidates): who has them, and a race when both sides do.
 std::uint8_t OutsideFlags(std::uint8_t white_files, std::uint8_t black_files, const std::uint8_t (*counts)[256],
                           const PawnHashRecord& record, const BoardState& b, OutsideBits bits) {
+  if ((white_files | black_files) == 0) return 0;  // the common case, without the table lookups
   const int w1 = counts[white_files][record.black.pawn_files];
   const int b1 = counts[black_files][record.white.pawn_files];
   if (w1 > 0 && b1 == 0) return w1 > 1 ? bits.white_two : bits.white_one;
