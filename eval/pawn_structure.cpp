@@ -218,11 +218,6 @@ void SettleOutsideRaces(SmpBlock* block) {
                                        record, b, {0x10, 0x20, 0x40, 0x80});
 }
 
-bool PawnRecordCurrent(const SmpBlock* block) {
-  return block->pawn_record.pawn_key == block->board_state.pawn_hash_key &&
-         block->pawn_record.term_generation == pawn_term_generation;
-}
-
 int RatePawnFormation(SmpBlock* block) {
   const BoardState& b = block->board_state;
   PawnHashRecord& record = block->pawn_record;

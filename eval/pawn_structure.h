@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/smp_block.h"
+#include "eval/eval_terms.h"
 
 namespace tolvex {
 
@@ -14,7 +15,11 @@ int RatePawnFormation(SmpBlock* block);
 // does not hold, so a record kept or found for the same pawns gets them anew.
 void SettleOutsideRaces(SmpBlock* block);
 
-// The block's cached record describes the position's pawns with the current terms.
-bool PawnRecordCurrent(const SmpBlock* block);
+// The block's cached record describes the position's pawns with the current terms (inline:
+// every evaluation asks).
+inline bool PawnRecordCurrent(const SmpBlock* block) {
+  return block->pawn_record.pawn_key == block->board_state.pawn_hash_key &&
+         block->pawn_record.term_generation == pawn_term_generation;
+}
 
 }  // namespace tolvex
