@@ -124,7 +124,7 @@ int RateRooks(SmpBlock* block) {
       score += rook_open_file[open_count][file];
     } else {
       if (open_count > 0 && !(RankReachFiles(s, occupied) & pawns.open_files)) score -= rook_reaches_open_file;
-      if (!(b.w_pawn & file_squares[file])) score += rook_half_open_file;
+      if (!(pawns.white.pawn_files & (1 << file))) score += rook_half_open_file;
     }
     if ((pawns.white.passed_files & (1 << file)) && rank < RankOf(FindHighestSquare(b.w_pawn & file_squares[file])))
       score += rook_behind_passed_pawn;
@@ -145,7 +145,7 @@ int RateRooks(SmpBlock* block) {
       score -= rook_open_file[open_count][file];
     } else {
       if (open_count > 0 && !(RankReachFiles(s, occupied) & pawns.open_files)) score += rook_reaches_open_file;
-      if (!(b.b_pawn & file_squares[file])) score -= rook_half_open_file;
+      if (!(pawns.black.pawn_files & (1 << file))) score -= rook_half_open_file;
     }
     if ((pawns.black.passed_files & (1 << file)) && rank > RankOf(FindLowestSquare(b.b_pawn & file_squares[file])))
       score -= rook_behind_passed_pawn;
