@@ -9,7 +9,9 @@ namespace tolvex {
 
 extern std::uint64_t perft_total;
 
-// Adds the leaves below ply to perft_total; illegal moves are rejected lazily.
+// Adds the leaves below ply to perft_total. Every move is made and unmade; one that may have
+// exposed the mover's king is tested after it is made, and an illegal one is not counted or
+// searched below. Counts nothing when the side to move could take the enemy king.
 void CountPerftLeaves(SmpBlock* tree, int ply, int depth, int wtm);
 
 }  // namespace tolvex

@@ -8,6 +8,7 @@
 #include "board/attacks.h"
 #include "board/make_move.h"
 #include "board/move_generation.h"
+#include "board/move_walk.h"
 #include "board_fixture.h"
 
 namespace tolvex::testing {
@@ -123,6 +124,36 @@ TEST_F(BoardTest, EvasionsAreExactlyTheLegalMoves) {
     MoveWord list[MAX_MOVES_PER_POSITION];
     MoveWord* end = ListEscapesFromCheck(b, 1, game_wtm, list);
     std::vector<MoveWord> got(list, end);
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected) << fen;
+  }
+}
+
+// The walk perft uses hands on the moves of the two lists, each once, in its own order.
+TEST_F(BoardTest, WalkOfEveryMoveHandsOnTheListsMoves) {
+  const char* fens[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq -",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 b kq -",
+      "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -",
+      "4k3/8/8/3pP3/8/8/8/4K3 w - d6",
+      "8/8/8/2k5/3Pp3/8/8/4K3 b - d3",
+      "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - -",
+  };
+  for (const char* fen : fens) {
+    SmpBlock* b = Fen(fen);
+    MoveWord list[MAX_MOVES_PER_POSITION];
+    std::vector<MoveWord> expected(list, ListAllMoves(b, 1, game_wtm, list));
+    MoveWord walked[MAX_MOVES_PER_POSITION];
+    MoveListSink sink{walked};
+    if (game_wtm)
+      WalkEveryMove<1>(b, 1, sink);
+    else
+      WalkEveryMove<0>(b, 1, sink);
+    std::vector<MoveWord> got(walked, sink.list);
     std::sort(expected.begin(), expected.end());
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, expected) << fen;

@@ -9,6 +9,7 @@
 #include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/move_generation.h"
+#include "board/move_walk.h"
 #include "board_fixture.h"
 #include "tools/perft.h"
 
@@ -93,8 +94,36 @@ TEST(Perft, OracleFixturePositions) {
   EXPECT_GT(checked, 0);
 }
 
-// Walks the tree: after every make the incremental keys equal the keys computed from scratch,
-// and after every unmake the position is exactly as before.
+// The keys computed from scratch for the position and the status at ply.
+struct ScratchKeys {
+  std::uint64_t key = 0, pawn_key = 0;
+};
+
+ScratchKeys KeysFromScratch(const SmpBlock* block, int ply) {
+  ScratchKeys keys;
+  for (int s = 0; s < 64; ++s) {
+    const int code = block->board_state.board[s];
+    keys.key ^= PieceKey(code, s);
+    if (code == 1 || code == -1) keys.pawn_key ^= PieceKey(code, s);
+  }
+  const PlyStatus& st = block->ply_status[ply];
+  if (st.enpassant_square) keys.key ^= key_enpassant[st.enpassant_square];
+  if (!(st.white_castling > 0 && (st.white_castling & CASTLE_KING_SIDE))) keys.key ^= key_white_castle[0];
+  if (!(st.white_castling > 0 && (st.white_castling & CASTLE_QUEEN_SIDE))) keys.key ^= key_white_castle[1];
+  if (!(st.black_castling > 0 && (st.black_castling & CASTLE_KING_SIDE))) keys.key ^= key_black_castle[0];
+  if (!(st.black_castling > 0 && (st.black_castling & CASTLE_QUEEN_SIDE))) keys.key ^= key_black_castle[1];
+  return keys;
+}
+
+::testing::AssertionResult KeysAsFromScratch(const SmpBlock* block, int ply, MoveWord move) {
+  const ScratchKeys keys = KeysFromScratch(block, ply);
+  if (block->board_state.hash_key == keys.key && block->board_state.pawn_hash_key == keys.pawn_key)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "keys differ from scratch after move " << std::hex << move;
+}
+
+// Walks the tree through the move lists: after every make the incremental keys equal the keys
+// computed from scratch, and after every unmake the position is exactly as before.
 void WalkAndCompare(SmpBlock* block, int ply, int depth, int wtm, int* made) {
   MoveWord* start = block->ply_list_start[ply];
   MoveWord* end = ListAllMoves(block, ply, wtm, start);
@@ -104,20 +133,7 @@ void WalkAndCompare(SmpBlock* block, int ply, int depth, int wtm, int* made) {
     ApplyMove(block, *m, ply, wtm);
     if (!SideInCheck(block, wtm)) {
       ++*made;
-      std::uint64_t key = 0, pawn_key = 0;
-      for (int s = 0; s < 64; ++s) {
-        key ^= PieceKey(block->board_state.board[s], s);
-        const int code = block->board_state.board[s];
-        if (code == 1 || code == -1) pawn_key ^= PieceKey(code, s);
-      }
-      const PlyStatus& st = block->ply_status[ply + 1];
-      if (st.enpassant_square) key ^= key_enpassant[st.enpassant_square];
-      if (!(st.white_castling > 0 && (st.white_castling & CASTLE_KING_SIDE))) key ^= key_white_castle[0];
-      if (!(st.white_castling > 0 && (st.white_castling & CASTLE_QUEEN_SIDE))) key ^= key_white_castle[1];
-      if (!(st.black_castling > 0 && (st.black_castling & CASTLE_KING_SIDE))) key ^= key_black_castle[0];
-      if (!(st.black_castling > 0 && (st.black_castling & CASTLE_QUEEN_SIDE))) key ^= key_black_castle[1];
-      ASSERT_EQ(block->board_state.hash_key, key) << "move " << std::hex << *m;
-      ASSERT_EQ(block->board_state.pawn_hash_key, pawn_key) << "move " << std::hex << *m;
+      ASSERT_TRUE(KeysAsFromScratch(block, ply + 1, *m));
       if (depth > 1) WalkAndCompare(block, ply + 1, depth - 1, !wtm, made);
     }
     RetractMove(block, *m, ply, wtm);
@@ -125,18 +141,74 @@ void WalkAndCompare(SmpBlock* block, int ply, int depth, int wtm, int* made) {
   }
 }
 
+// The same check for moves made as perft makes them: handed on by the generator walk, with
+// what the walk knows of each move fixed when compiling and the start taken once a position.
+template <int W>
+void WalkMovesAndCompare(SmpBlock* block, int ply, int depth, int* made);
+
+template <int W>
+struct ComparingWalker {
+  SmpBlock* block;
+  int ply;
+  int depth;
+  int* made;
+  MoveStart start;
+
+  template <int Piece, int Shape>
+  void Take(MoveWord move) {
+    const BoardState before = block->board_state;
+    ApplyPieceMoveFrom<W, Piece, Shape>(block, move, ply, start);
+    if (!SideInCheck(block, W)) {
+      ++*made;
+      ASSERT_TRUE(KeysAsFromScratch(block, ply + 1, move));
+      if (depth > 1) WalkMovesAndCompare<!W>(block, ply + 1, depth - 1, made);
+    }
+    RetractPieceMove<W, Piece, Shape>(block, move, ply);
+    ASSERT_TRUE(block->board_state == before) << "move " << std::hex << move;
+  }
+};
+
+template <int W>
+void WalkMovesAndCompare(SmpBlock* block, int ply, int depth, int* made) {
+  ComparingWalker<W> walker{block, ply, depth, made, TakeMoveStart(block, ply)};
+  WalkEveryMove<W>(block, ply, walker);
+}
+
+const char* const kKeyWalkFens[] = {
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -",
+    "4k3/8/8/K2pP2r/8/8/8/8 w - d6",
+};
+
+// Every legal move at every ply is made once, so the moves made are the perft counts summed.
+std::uint64_t PerftSum(const std::string& fen, int depth) {
+  std::uint64_t sum = 0;
+  for (int d = 1; d <= depth; ++d) sum += Perft(fen, d);
+  return sum;
+}
+
 TEST(MakeUnmake, IncrementalKeysMatchScratchAndUnmakeRestores) {
-  const char* fens[] = {
-      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
-      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
-      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
-      "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -",
-  };
-  for (const char* fen : fens) {
+  for (const char* fen : kKeyWalkFens) {
+    const std::uint64_t expected = PerftSum(fen, 3);
     SmpBlock* root = SetUpFen(fen);
     int made = 0;
     WalkAndCompare(root, 1, 3, game_wtm, &made);
-    EXPECT_GT(made, 0) << fen;
+    EXPECT_EQ(static_cast<std::uint64_t>(made), expected) << fen;
+  }
+}
+
+TEST(MakeUnmake, MovesMadeAsPerftMakesThemKeepKeysAndUnmakeRestores) {
+  for (const char* fen : kKeyWalkFens) {
+    const std::uint64_t expected = PerftSum(fen, 3);
+    SmpBlock* root = SetUpFen(fen);
+    int made = 0;
+    if (game_wtm)
+      WalkMovesAndCompare<1>(root, 1, 3, &made);
+    else
+      WalkMovesAndCompare<0>(root, 1, 3, &made);
+    EXPECT_EQ(static_cast<std::uint64_t>(made), expected) << fen;
   }
 }
 
