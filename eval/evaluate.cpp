@@ -157,7 +157,8 @@ int RatePosition(SmpBlock* block, int ply, int wtm, int alpha, int beta) {
   }
   const PawnHashRecord& pawns = block->pawn_record;
   const int pieces = b.white_pieces + b.black_pieces;
-  score += (pawns.protected_pawn_balance - 64) * 5 * (62 - pieces) / 62;
+  const int protected_balance = pawns.protected_pawn_balance - 64;
+  if (protected_balance != 0) score += protected_balance * 5 * (62 - pieces) / 62;
 
   if (pawns.white.passed_files || pawns.black.passed_files || pawns.outside_flags) {
     score += RatePassedPawns(block) * (62 - std::min(pieces, 42)) / 86;

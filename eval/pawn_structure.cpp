@@ -234,18 +234,11 @@ void ComputeOutsideFlags(PawnHashRecord& record, const BoardState& b) {
                                        record, b, {0x10, 0x20, 0x40, 0x80});
 }
 
-}  // namespace
-
-void SettleKingRaces(SmpBlock* block) { ComputeOutsideFlags(block->pawn_record, block->board_state); }
-
-int RatePawnFormation(SmpBlock* block) {
+// Scores the pawns anew into the block's record and stores it. Kept out of line: the hits
+// that make up most calls then pay for a small frame only.
+[[gnu::noinline]] int BuildPawnRecord(SmpBlock* block) {
   const BoardState& b = block->board_state;
   PawnHashRecord& record = block->pawn_record;
-  if (ProbePawnHash(b.pawn_hash_key, &record)) {
-    SettleOutsideRaces(block);
-    return record.pawn_score;
-  }
-
   record = PawnHashRecord{};
   record.pawn_key = b.pawn_hash_key;
   record.open_files = 0xFF;
@@ -259,6 +252,16 @@ int RatePawnFormation(SmpBlock* block) {
   record.pawn_score = score;
   StorePawnHash(record);
   return score;
+}
+
+}  // namespace
+
+void SettleKingRaces(SmpBlock* block) { ComputeOutsideFlags(block->pawn_record, block->board_state); }
+
+int RatePawnFormation(SmpBlock* block) {
+  if (!ProbePawnHash(block->board_state.pawn_hash_key, &block->pawn_record)) return BuildPawnRecord(block);
+  SettleOutsideRaces(block);
+  return block->pawn_record.pawn_score;
 }
 
 }  // namespace tolvex
