@@ -66,9 +66,34 @@ int SliderDistance(int s, Bitboard xray_attacks, int king) {
   return (xray_attacks & king_reach[king]) ? 1 : Distance(s, king);
 }
 
+// The files a rook on a file reaches along its rank, by the rank's occupancy (as bytes): up
+// to and with the first man each way.
+using RankReach = std::array<std::array<std::uint8_t, 256>, 8>;
+
+constexpr RankReach BuildRankReach() {
+  RankReach reach{};
+  for (int file = 0; file < 8; ++file) {
+    for (int occupancy = 0; occupancy < 256; ++occupancy) {
+      int files = 0;
+      for (int f = file + 1; f < 8; ++f) {
+        files |= 1 << f;
+        if (occupancy & (1 << f)) break;
+      }
+      for (int f = file - 1; f >= 0; --f) {
+        files |= 1 << f;
+        if (occupancy & (1 << f)) break;
+      }
+      reach[file][occupancy] = static_cast<std::uint8_t>(files);
+    }
+  }
+  return reach;
+}
+
+constexpr RankReach kRankReach = BuildRankReach();
+
 // The files (as a byte) that the attacks of a piece on square s reach along its rank.
 std::uint8_t RankReachFiles(int s, Bitboard occupied) {
-  return static_cast<std::uint8_t>((RookAttacks(s, occupied) & rank_squares[RankOf(s)]) >> (8 * RankOf(s)));
+  return kRankReach[FileOf(s)][(occupied >> (8 * RankOf(s))) & 0xFF];
 }
 
 }  // namespace
