@@ -37,23 +37,25 @@ int ComputeStaticExchange(const SmpBlock* block, int to, int from, int wtm) {
   Bitboard kings = 0;
   if (b.white_king >= 0) kings |= SquareSet(b.white_king);
   if (b.black_king >= 0) kings |= SquareSet(b.black_king);
-  Bitboard attackers = (black_pawn_reach[to] & b.w_pawn) | (white_pawn_reach[to] & b.b_pawn) |
-                       (knight_reach[to] & (b.w_knight | b.b_knight)) | (king_reach[to] & kings) |
-                       (BishopAttacks(to, occupied) & b.bishops_queens) | (RookAttacks(to, occupied) & b.rooks_queens);
-
   int gain[kMaxSwaps];
   gain[0] = PieceValueByCode(b.board[to]);
   const int first = b.board[from] < 0 ? -b.board[from] : b.board[from];
   int standing = kLaterValue[first & 7];
 
-  occupied &= ~SquareSet(from);
-  if (first != PIECE_KNIGHT && first != PIECE_KING) {
-    const int step = line_step[from][to];
-    if (step == 7 || step == -7 || step == 9 || step == -9)
-      attackers |= BishopAttacks(to, occupied) & b.bishops_queens;
-    else if (step != 0)
-      attackers |= RookAttacks(to, occupied) & b.rooks_queens;
-  }
+  // The first man's own move uncovers the sliders behind it at once (a knight is on no line
+  // through the target, so removing it changes nothing); a king's uncovers them only when a
+  // later diagonal or straight capture looks again.
+  const Bitboard after_first = occupied & ~SquareSet(from);
+  const Bitboard sliders_see = first == PIECE_KING ? occupied : after_first;
+  // Only sliders on the target's lines can ever join: without any left to uncover, a
+  // capture need not look along its line again.
+  const Bitboard diagonal_sliders = b.bishops_queens & diagonal_lines[to];
+  const Bitboard straight_sliders = b.rooks_queens & straight_lines[to];
+  Bitboard attackers = (black_pawn_reach[to] & b.w_pawn) | (white_pawn_reach[to] & b.b_pawn) |
+                       (knight_reach[to] & (b.w_knight | b.b_knight)) | (king_reach[to] & kings);
+  if (diagonal_sliders) attackers |= BishopAttacks(to, sliders_see) & diagonal_sliders;
+  if (straight_sliders) attackers |= RookAttacks(to, sliders_see) & straight_sliders;
+  occupied = after_first;
   attackers &= occupied;
 
   const Bitboard side_men[2] = {b.black_occupied, b.white_occupied};
@@ -64,8 +66,10 @@ int ComputeStaticExchange(const SmpBlock* block, int to, int from, int wtm) {
     Bitboard group;
     const int kind = side ? CheapestAttacker<1>(b, mine, &group) : CheapestAttacker<0>(b, mine, &group);
     occupied &= ~SquareSet(__builtin_ctzll(group));
-    if (MovesDiagonally(kind)) attackers |= BishopAttacks(to, occupied) & b.bishops_queens;
-    if (MovesStraight(kind)) attackers |= RookAttacks(to, occupied) & b.rooks_queens;
+    if (MovesDiagonally(kind) && (diagonal_sliders & occupied & ~attackers))
+      attackers |= BishopAttacks(to, occupied) & diagonal_sliders;
+    if (MovesStraight(kind) && (straight_sliders & occupied & ~attackers))
+      attackers |= RookAttacks(to, occupied) & straight_sliders;
     attackers &= occupied;
     gain[count] = standing - gain[count - 1];
     standing = kLaterValue[kind];

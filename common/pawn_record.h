@@ -29,7 +29,11 @@ struct PawnHashRecord {
   std::uint8_t open_files;
   std::uint8_t protected_pawn_balance;
   std::uint16_t term_generation;
-  std::uint16_t unused;
+  // 1 when both sides have outside passers, or both outside candidates: then a race decides
+  // the outside flags, and where the kings stand decides the race; else the flags follow from
+  // the pawns alone and are settled once, with the record.
+  std::uint8_t kings_decide_outside;
+  std::uint8_t unused;
 };
 
 static_assert(sizeof(PawnHashRecord) == 48);

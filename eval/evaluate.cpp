@@ -90,10 +90,8 @@ int ClampToWinnable(int score, int winnable, int draw) {
   }
 }
 
-}  // namespace
-
-int RateMaterialBalance(SmpBlock* block) {
-  const BoardState& b = block->board_state;
+// The evaluation's own call, which the compiler may inline.
+inline int MaterialBalance(const BoardState& b) {
   const int pawns = b.white_pawns + b.black_pawns;
   int s = b.material_evaluation;
   if (b.TotalWhiteKnights) {
@@ -120,6 +118,10 @@ int RateMaterialBalance(SmpBlock* block) {
   return s;
 }
 
+}  // namespace
+
+int RateMaterialBalance(SmpBlock* block) { return MaterialBalance(block->board_state); }
+
 int ApplyDrawScaling(SmpBlock* block, int ply, int score) {
   // Past the hundredth half-move the fade stays at its last step instead of turning over.
   const int count = std::min<int>(block->ply_status[ply].fifty_move_count, 100);
@@ -136,7 +138,7 @@ int RatePosition(SmpBlock* block, int ply, int wtm, int alpha, int beta) {
     if (BareKingStalemated(block, wtm)) winnable = 0;
   }
 
-  int score = RateMaterialBalance(block) + (wtm ? wtm_bonus : -wtm_bonus);
+  int score = MaterialBalance(b) + (wtm ? wtm_bonus : -wtm_bonus);
   block->both_pawns = b.w_pawn | b.b_pawn;
 
   if (block->both_pawns == 0 && (b.white_pieces > 3 || b.black_pieces > 3)) {
@@ -155,7 +157,8 @@ int RatePosition(SmpBlock* block, int ply, int wtm, int alpha, int beta) {
   }
   const PawnHashRecord& pawns = block->pawn_record;
   const int pieces = b.white_pieces + b.black_pieces;
-  score += (pawns.protected_pawn_balance - 64) * 5 * (62 - pieces) / 62;
+  const int protected_balance = pawns.protected_pawn_balance - 64;
+  if (protected_balance != 0) score += protected_balance * 5 * (62 - pieces) / 62;
 
   if (pawns.white.passed_files || pawns.black.passed_files || pawns.outside_flags) {
     score += RatePassedPawns(block) * (62 - std::min(pieces, 42)) / 86;

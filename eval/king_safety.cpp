@@ -32,6 +32,10 @@ bool RookTrapped(int king, Bitboard rooks, int back_rank, int queen_side_masks, 
   return false;
 }
 
+// The shelter count a king on each file stands behind: queen side (a-c), d-file, e-file,
+// king side (f-h), in the order of PawnSideInfo::shelter_defects.
+constexpr int kWingOfFile[8] = {3, 3, 3, 2, 1, 0, 0, 0};
+
 // Shelter defects of a king: while it may still castle, the best of the wings it may reach
 // (and never below 3); otherwise the count of the wing it stands on.
 int KingDefects(const PawnSideInfo& side, int castling, int king) {
@@ -42,8 +46,7 @@ int KingDefects(const PawnSideInfo& side, int castling, int king) {
     if (castling & CASTLE_QUEEN_SIDE) defects = std::min(defects, static_cast<int>(counts[3]));
     return std::max(defects, 3);
   }
-  const int file = FileOf(king);
-  return file >= 5 ? counts[0] : file == 4 ? counts[1] : file == 3 ? counts[2] : counts[3];
+  return counts[kWingOfFile[FileOf(king)]];
 }
 
 // The danger of one king from its defects D and the attackers' tropism T, both cut to 15.

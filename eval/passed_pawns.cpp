@@ -75,6 +75,7 @@ int RateWhitePassers(const SmpBlock* block) {
 int RateOutsidePassers(const SmpBlock* block) {
   const BoardState& b = block->board_state;
   const std::uint8_t flags = block->pawn_record.outside_flags, passers = block->pawn_record.passer_flags;
+  if (flags == 0) return 0;
   const int o = outside_passed_pawn;
   // A lone king cannot leave a protected passer to catch an outside one.
   const bool white_outrun = (passers & 2) && b.white_pieces == 0;

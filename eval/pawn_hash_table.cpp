@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "eval/eval_terms.h"
 
@@ -32,6 +33,13 @@ std::uint64_t FoldWords(const RecordWords& words) {
   return folded;
 }
 
+// The slot's words by relaxed loads, written out one by one: a probe is among the hottest
+// reads of the evaluation.
+template <std::size_t... W>
+void LoadSlot(std::uint64_t* slot, RecordWords& words, std::index_sequence<W...>) {
+  ((words[W] = std::atomic_ref<std::uint64_t>(slot[W]).load(std::memory_order_relaxed)), ...);
+}
+
 }  // namespace
 
 void ResetPawnHashRecords() {
@@ -47,7 +55,7 @@ int ProbePawnHash(std::uint64_t key, PawnHashRecord* found) {
   ++pawn_hash_probe_count;
   std::uint64_t* slot = SlotWords(key);
   RecordWords words;
-  for (int w = 0; w < kWords; ++w) words[w] = std::atomic_ref<std::uint64_t>(slot[w]).load(std::memory_order_relaxed);
+  LoadSlot(slot, words, std::make_index_sequence<kWords>{});
   words[0] ^= FoldWords(words);
   if (words[0] != key) return 0;
   std::memcpy(static_cast<void*>(found), words, sizeof(PawnHashRecord));

@@ -187,11 +187,21 @@ struct OutsideBits {
   std::uint8_t white_one, white_two, black_one, black_two;
 };
 
+// How many of one side's passers (or candidates) are outside ones, counted by table.
+struct OutsideCounts {
+  int white, black;
+};
+
+OutsideCounts CountOutside(std::uint8_t white_files, std::uint8_t black_files, const std::uint8_t (*counts)[256],
+                           const PawnHashRecord& record) {
+  if ((white_files | black_files) == 0) return {0, 0};  // the common case, without the table lookups
+  return {counts[white_files][record.black.pawn_files], counts[black_files][record.white.pawn_files]};
+}
+
 // Outside passers (or candidates): who has them, and a race when both sides do.
 std::uint8_t OutsideFlags(std::uint8_t white_files, std::uint8_t black_files, const std::uint8_t (*counts)[256],
                           const PawnHashRecord& record, const BoardState& b, OutsideBits bits) {
-  const int w1 = counts[white_files][record.black.pawn_files];
-  const int b1 = counts[black_files][record.white.pawn_files];
+  const auto [w1, b1] = CountOutside(white_files, black_files, counts, record);
   if (w1 > 0 && b1 == 0) return w1 > 1 ? bits.white_two : bits.white_one;
   if (b1 > 0 && w1 == 0) return b1 > 1 ? bits.black_two : bits.black_one;
   if (w1 == 0) return 0;
@@ -206,30 +216,29 @@ std::uint8_t OutsideFlags(std::uint8_t white_files, std::uint8_t black_files, co
   return 0;
 }
 
-}  // namespace
+bool BothOutside(std::uint8_t white_files, std::uint8_t black_files, const std::uint8_t (*counts)[256],
+                 const PawnHashRecord& record) {
+  const auto [w1, b1] = CountOutside(white_files, black_files, counts, record);
+  return w1 > 0 && b1 > 0;
+}
 
-void SettleOutsideRaces(SmpBlock* block) {
-  PawnHashRecord& record = block->pawn_record;
-  const BoardState& b = block->board_state;
+bool KingsDecideOutside(const PawnHashRecord& record) {
+  return BothOutside(record.white.passed_files, record.black.passed_files, files_outside, record) ||
+         BothOutside(record.white.candidate_files, record.black.candidate_files, files_adjoining, record);
+}
+
+void ComputeOutsideFlags(PawnHashRecord& record, const BoardState& b) {
   record.outside_flags = OutsideFlags(record.white.passed_files, record.black.passed_files, files_outside, record, b,
                                       {0x01, 0x02, 0x04, 0x08});
   record.outside_flags |= OutsideFlags(record.white.candidate_files, record.black.candidate_files, files_adjoining,
                                        record, b, {0x10, 0x20, 0x40, 0x80});
 }
 
-bool PawnRecordCurrent(const SmpBlock* block) {
-  return block->pawn_record.pawn_key == block->board_state.pawn_hash_key &&
-         block->pawn_record.term_generation == pawn_term_generation;
-}
-
-int RatePawnFormation(SmpBlock* block) {
+// Scores the pawns anew into the block's record and stores it. Kept out of line: the hits
+// that make up most calls then pay for a small frame only.
+[[gnu::noinline]] int BuildPawnRecord(SmpBlock* block) {
   const BoardState& b = block->board_state;
   PawnHashRecord& record = block->pawn_record;
-  if (ProbePawnHash(b.pawn_hash_key, &record)) {
-    SettleOutsideRaces(block);
-    return record.pawn_score;
-  }
-
   record = PawnHashRecord{};
   record.pawn_key = b.pawn_hash_key;
   record.open_files = 0xFF;
@@ -238,10 +247,21 @@ int RatePawnFormation(SmpBlock* block) {
   int score = RateSidePawns<true>(record, b.w_pawn, b.b_pawn) - RateSidePawns<false>(record, b.b_pawn, b.w_pawn);
   FillShelterDefects<true>(record.white, b.w_pawn, b.b_pawn);
   FillShelterDefects<false>(record.black, b.b_pawn, b.w_pawn);
-  SettleOutsideRaces(block);
+  record.kings_decide_outside = KingsDecideOutside(record) ? 1 : 0;
+  ComputeOutsideFlags(record, b);
   record.pawn_score = score;
   StorePawnHash(record);
   return score;
+}
+
+}  // namespace
+
+void SettleKingRaces(SmpBlock* block) { ComputeOutsideFlags(block->pawn_record, block->board_state); }
+
+int RatePawnFormation(SmpBlock* block) {
+  if (!ProbePawnHash(block->board_state.pawn_hash_key, &block->pawn_record)) return BuildPawnRecord(block);
+  SettleOutsideRaces(block);
+  return block->pawn_record.pawn_score;
 }
 
 }  // namespace tolvex

@@ -14,6 +14,39 @@ namespace {
 
 constexpr int kQueenKingDefence[8] = {2, 2, 2, 1, 0, 0, -1, -1};
 
+// For each square, the square of the enemy pawn that shuts in a bishop there (-1 for none).
+using TrapPawns = std::array<std::int8_t, 64>;
+
+constexpr TrapPawns BuildTrapPawns(const int (&pairs)[4][2]) {
+  TrapPawns pawns{};
+  for (auto& p : pawns) p = -1;
+  for (const auto& pair : pairs) pawns[pair[0]] = static_cast<std::int8_t>(pair[1]);
+  return pawns;
+}
+
+constexpr int kWhiteBishopTraps[4][2] = {{A7, B6}, {B8, C7}, {H7, G6}, {G8, F7}};
+constexpr int kBlackBishopTraps[4][2] = {{A2, B3}, {B1, C2}, {H2, G3}, {G1, F2}};
+constexpr TrapPawns kWhiteBishopTrapPawn = BuildTrapPawns(kWhiteBishopTraps);
+constexpr TrapPawns kBlackBishopTrapPawn = BuildTrapPawns(kBlackBishopTraps);
+
+bool BishopTrapped(const TrapPawns& trap_pawn, int s, Bitboard enemy_pawns) {
+  return trap_pawn[s] >= 0 && Has(enemy_pawns, trap_pawn[s]);
+}
+
+// The queen far from the enemy king, by her file and the king's: on the a/b-files against a
+// king on f-h, or on the g/h-files against one on a-c.
+using FilePairs = std::array<std::array<bool, 8>, 8>;
+
+constexpr FilePairs BuildQueenOffside() {
+  FilePairs offside{};
+  for (int file = 0; file < 8; ++file)
+    for (int enemy_file = 0; enemy_file < 8; ++enemy_file)
+      offside[file][enemy_file] = (file <= 1 && enemy_file >= 5) || (file >= 6 && enemy_file <= 2);
+  return offside;
+}
+
+constexpr FilePairs kQueenOffside = BuildQueenOffside();
+
 // The tropism of one piece at distance d from the enemy king: the piece's own score (white's
 // view) and its share of the enemy king's danger.
 template <bool White>
@@ -33,9 +66,34 @@ int SliderDistance(int s, Bitboard xray_attacks, int king) {
   return (xray_attacks & king_reach[king]) ? 1 : Distance(s, king);
 }
 
+// The files a rook on a file reaches along its rank, by the rank's occupancy (as bytes): up
+// to and with the first man each way.
+using RankReach = std::array<std::array<std::uint8_t, 256>, 8>;
+
+constexpr RankReach BuildRankReach() {
+  RankReach reach{};
+  for (int file = 0; file < 8; ++file) {
+    for (int occupancy = 0; occupancy < 256; ++occupancy) {
+      int files = 0;
+      for (int f = file + 1; f < 8; ++f) {
+        files |= 1 << f;
+        if (occupancy & (1 << f)) break;
+      }
+      for (int f = file - 1; f >= 0; --f) {
+        files |= 1 << f;
+        if (occupancy & (1 << f)) break;
+      }
+      reach[file][occupancy] = static_cast<std::uint8_t>(files);
+    }
+  }
+  return reach;
+}
+
+constexpr RankReach kRankReach = BuildRankReach();
+
 // The files (as a byte) that the attacks of a piece on square s reach along its rank.
 std::uint8_t RankReachFiles(int s, Bitboard occupied) {
-  return static_cast<std::uint8_t>((RookAttacks(s, occupied) & rank_squares[RankOf(s)]) >> (8 * RankOf(s)));
+  return kRankReach[FileOf(s)][(occupied >> (8 * RankOf(s))) & 0xFF];
 }
 
 }  // namespace
@@ -63,18 +121,14 @@ int RateBishops(SmpBlock* block) {
   const Bitboard occupied = b.white_occupied | b.black_occupied;
   int score = 0;
   ForEachSquare(b.w_bishop, [&](int s) {
-    if ((s == A7 && Has(b.b_pawn, B6)) || (s == B8 && Has(b.b_pawn, C7)) || (s == H7 && Has(b.b_pawn, G6)) ||
-        (s == G8 && Has(b.b_pawn, F7)))
-      score -= bishop_trapped;
+    if (BishopTrapped(kWhiteBishopTrapPawn, s, b.b_pawn)) score -= bishop_trapped;
     if (block->white_attacking) {
       const Bitboard xray = BishopAttacks(s, occupied & ~(b.w_bishop | b.w_queen));
       score += AddTropism<true>(block, SliderDistance(s, xray, b.black_king), bishop_king_tropism);
     }
   });
   ForEachSquare(b.b_bishop, [&](int s) {
-    if ((s == A2 && Has(b.w_pawn, B3)) || (s == B1 && Has(b.w_pawn, C2)) || (s == H2 && Has(b.w_pawn, G3)) ||
-        (s == G1 && Has(b.w_pawn, F2)))
-      score += bishop_trapped;
+    if (BishopTrapped(kBlackBishopTrapPawn, s, b.w_pawn)) score += bishop_trapped;
     if (block->black_attacking) {
       const Bitboard xray = BishopAttacks(s, occupied & ~(b.b_bishop | b.b_queen));
       score += AddTropism<false>(block, SliderDistance(s, xray, b.white_king), bishop_king_tropism);
@@ -95,7 +149,7 @@ int RateRooks(SmpBlock* block) {
       score += rook_open_file[open_count][file];
     } else {
       if (open_count > 0 && !(RankReachFiles(s, occupied) & pawns.open_files)) score -= rook_reaches_open_file;
-      if (!(b.w_pawn & file_squares[file])) score += rook_half_open_file;
+      if (!(pawns.white.pawn_files & (1 << file))) score += rook_half_open_file;
     }
     if ((pawns.white.passed_files & (1 << file)) && rank < RankOf(FindHighestSquare(b.w_pawn & file_squares[file])))
       score += rook_behind_passed_pawn;
@@ -116,7 +170,7 @@ int RateRooks(SmpBlock* block) {
       score -= rook_open_file[open_count][file];
     } else {
       if (open_count > 0 && !(RankReachFiles(s, occupied) & pawns.open_files)) score += rook_reaches_open_file;
-      if (!(b.b_pawn & file_squares[file])) score -= rook_half_open_file;
+      if (!(pawns.black.pawn_files & (1 << file))) score -= rook_half_open_file;
     }
     if ((pawns.black.passed_files & (1 << file)) && rank > RankOf(FindLowestSquare(b.b_pawn & file_squares[file])))
       score -= rook_behind_passed_pawn;
@@ -144,7 +198,7 @@ int RateQueens(SmpBlock* block) {
     if (RankOf(s) == 6 && ((b.b_pawn & rank_squares[6]) || RankOf(b.black_king) == 7) &&
         (RookAttacks(s, occupied) & rank_squares[6] & b.w_rook))
       score += queen_rook_on_seventh;
-    if (b.white_pawns > 4 && ((file <= 1 && enemy_file >= 5) || (file >= 6 && enemy_file <= 2))) score -= queen_offside;
+    if (b.white_pawns > 4 && kQueenOffside[file][enemy_file]) score -= queen_offside;
     score += AddTropism<true>(block, Distance(s, b.black_king), queen_king_tropism);
     block->white_king_tropism -= kQueenKingDefence[Distance(s, b.white_king)];
   });
@@ -154,7 +208,7 @@ int RateQueens(SmpBlock* block) {
     if (RankOf(s) == 1 && ((b.w_pawn & rank_squares[1]) || RankOf(b.white_king) == 0) &&
         (RookAttacks(s, occupied) & rank_squares[1] & b.b_rook))
       score -= queen_rook_on_seventh;
-    if (b.black_pawns > 4 && ((file <= 1 && enemy_file >= 5) || (file >= 6 && enemy_file <= 2))) score += queen_offside;
+    if (b.black_pawns > 4 && kQueenOffside[file][enemy_file]) score += queen_offside;
     score += AddTropism<false>(block, Distance(s, b.white_king), queen_king_tropism);
     block->black_king_tropism -= kQueenKingDefence[Distance(s, b.black_king)];
   });
