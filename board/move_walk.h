@@ -152,6 +152,18 @@ inline void CastlingMoves(const SmpBlock* block, int ply, Sink& sink) {
     sink.template Take<PIECE_KING, kPlainQuiet>(ComposeMove(e, e - 2, PIECE_KING));
 }
 
+// Knights, bishops, rooks, queens and then the king onto the squares of mask, in that order.
+template <int W, bool Quiet, typename Sink>
+[[gnu::always_inline]] inline void EmitOfficerMoves(const BoardState& b, Bitboard mask, Sink& sink) {
+  using S = Sides<W>;
+  EmitPieceMoves<W, PIECE_KNIGHT, Quiet>(b, S::Knights(b), mask, sink);
+  EmitPieceMoves<W, PIECE_BISHOP, Quiet>(b, S::Bishops(b), mask, sink);
+  EmitPieceMoves<W, PIECE_ROOK, Quiet>(b, S::Rooks(b), mask, sink);
+  EmitPieceMoves<W, PIECE_QUEEN, Quiet>(b, S::Queens(b), mask, sink);
+  const int king = S::King(b);
+  if (king >= 0) EmitTargets<W, PIECE_KING, Quiet>(b, king, king_reach[king] & mask, sink);
+}
+
 // Each man of one kind onto its captures and then its quiet moves, its reach found once.
 template <int W, int Piece, typename Sink>
 inline void EmitEveryPieceMove(const BoardState& b, Bitboard men, Sink& sink) {
@@ -177,12 +189,7 @@ template <int W, typename Sink>
   const BoardState& b = block->board_state;
   const Bitboard enemy = S::Enemy(b);
   const Bitboard empty = ~(b.white_occupied | b.black_occupied);
-  EmitPieceMoves<W, PIECE_KNIGHT, false>(b, S::Knights(b), enemy, sink);
-  EmitPieceMoves<W, PIECE_BISHOP, false>(b, S::Bishops(b), enemy, sink);
-  EmitPieceMoves<W, PIECE_ROOK, false>(b, S::Rooks(b), enemy, sink);
-  EmitPieceMoves<W, PIECE_QUEEN, false>(b, S::Queens(b), enemy, sink);
-  const int king = S::King(b);
-  if (king >= 0) EmitTargets<W, PIECE_KING, false>(b, king, king_reach[king] & enemy, sink);
+  EmitOfficerMoves<W, false>(b, enemy, sink);
   const Bitboard pawns = S::Pawns(b);
   EmitPawnPushes<W, S::kPush>(b, S::Forward(pawns & S::kSeventh, 1) & empty, kQueenOnly, 1, sink);
   const int ep = block->ply_status[ply].enpassant_square;
@@ -199,12 +206,7 @@ template <int W, typename Sink>
   const BoardState& b = block->board_state;
   const Bitboard empty = ~(b.white_occupied | b.black_occupied);
   CastlingMoves<W>(block, ply, sink);
-  EmitPieceMoves<W, PIECE_KNIGHT, true>(b, S::Knights(b), empty, sink);
-  EmitPieceMoves<W, PIECE_BISHOP, true>(b, S::Bishops(b), empty, sink);
-  EmitPieceMoves<W, PIECE_ROOK, true>(b, S::Rooks(b), empty, sink);
-  EmitPieceMoves<W, PIECE_QUEEN, true>(b, S::Queens(b), empty, sink);
-  const int king = S::King(b);
-  if (king >= 0) EmitTargets<W, PIECE_KING, true>(b, king, king_reach[king] & empty, sink);
+  EmitOfficerMoves<W, true>(b, empty, sink);
   const Bitboard pawns = S::Pawns(b);
   const Bitboard double_pushes = S::Forward(S::Forward(pawns & S::kSecond, 1) & empty, 1) & empty;
   EmitPawnPushes<W, 2 * S::kPush>(b, double_pushes, nullptr, 0, sink);
