@@ -373,7 +373,7 @@ struct BookWeightRow {
 };
 
 constexpr BookWeightRow NORMAL_BOOK_WEIGHTS = {1.0f, 1.0f, 0.5f};
-// Against strong opponents the play counts and the static evaluation count for less.
+// In match play the learned results lead; play counts and the static evaluation count for less.
 constexpr BookWeightRow MATCH_BOOK_WEIGHTS = {1.0f, 0.2f, 0.1f};
 
 void SetBookWeights(const BookWeightRow& row) {
