@@ -333,6 +333,7 @@ bool BuildBook(std::FILE* pgn, SmpBlock* root, const CreateRequest& request) {
   }
   CloseBookStream(book_bin_stream);
   book_bin_stream = committed;
+  ReopenReplacedBooksFile(request.output_name.c_str());
   if (merged.clamped_counts > 0)
     EmitMessage(SHOW_ALWAYS, "%d play counts above %u were stored as %u.\n", merged.clamped_counts,
                 BOOK_PLAY_COUNT_MASK, BOOK_PLAY_COUNT_MASK);

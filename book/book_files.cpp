@@ -3,6 +3,7 @@
 #include "book/book_files.h"
 
 #include <array>
+#include <filesystem>
 
 #include "book/book_records.h"
 #include "common/control_block.h"
@@ -104,6 +105,26 @@ void ResumeBooks() {
   active_books_stream = suspended_books;
   suspended_book = nullptr;
   suspended_books = nullptr;
+}
+
+void ReopenReplacedBooksFile(const char* name) {
+  struct ReadOnlyBook {
+    const char* file_name;
+    std::FILE** handle;
+  };
+  const ReadOnlyBook books[] = {{"books.bin", &books_bin_file}, {"bookc.bin", &computer_book_file}};
+  for (const ReadOnlyBook& book : books) {
+    char path[PATH_SIZE + 16];
+    std::snprintf(path, sizeof(path), "%s/%s", bookpath, book.file_name);
+    std::error_code error;
+    if (!std::filesystem::equivalent(name, path, error)) continue;
+    // The books file is the one in use unless another was chosen for the opponent.
+    const bool in_use = active_books_stream == *book.handle &&
+                        (*book.handle != nullptr || book.handle == &books_bin_file);
+    CloseBookStream(*book.handle);
+    *book.handle = std::fopen(path, "rb");
+    if (in_use) active_books_stream = *book.handle;
+  }
 }
 
 bool BookIsOpen() { return book_bin_stream != nullptr; }

@@ -28,5 +28,8 @@ std::int32_t ReadBookVersion(std::FILE* book);
 void CloseBookStream(std::FILE* stream);
 // A book whose index or cluster does not fit its size: says so and stops using it.
 void DisableCorruptBook(std::FILE* stream);
+// After book creation renamed a new file to name: when that is the books file or the
+// computer book of bookpath, its handles read the new file from then on.
+void ReopenReplacedBooksFile(const char* name);
 
 }  // namespace tolvex

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "book/book_settings.h"
 #include "common/control_block.h"
 #include "common/format.h"
 #include "common/game_state.h"
@@ -362,8 +363,28 @@ int HandleTimebook(SmpBlock*) {
   return CMD_DONE;
 }
 
+namespace {
+
+// The book move choice's weights of a playing mode.
+struct BookWeightRow {
+  float learn;
+  float frequency;
+  float evaluation;
+};
+
+constexpr BookWeightRow NORMAL_BOOK_WEIGHTS = {1.0f, 1.0f, 0.5f};
+// In match play the learned results lead; play counts and the static evaluation count for less.
+constexpr BookWeightRow MATCH_BOOK_WEIGHTS = {1.0f, 0.2f, 0.1f};
+
+void SetBookWeights(const BookWeightRow& row) {
+  learn_weight = row.learn;
+  frequency_weight = row.frequency;
+  evaluation_weight = row.evaluation;
+}
+
+}  // namespace
+
 int HandleMode(SmpBlock*) {
-  // The book's choice weights for "normal" and "match" come with the book move choice.
   const char* word = Word(1);
   if (word == nullptr) {
     if (tournament_on == 1) EmitMessage(SHOW_GENERAL, "tournament mode.\n");
@@ -378,8 +399,9 @@ int HandleMode(SmpBlock*) {
     return CMD_DONE;
   }
   tournament_on = 0;
-  if (std::strcmp(word, "normal") != 0 && std::strcmp(word, "match") != 0)
-    WriteDirect("usage:  mode normal|tournament\n");
+  const bool match = std::strcmp(word, "match") == 0;
+  SetBookWeights(match ? MATCH_BOOK_WEIGHTS : NORMAL_BOOK_WEIGHTS);
+  if (!match && std::strcmp(word, "normal") != 0) WriteDirect("usage:  mode normal|tournament\n");
   EmitMessage(SHOW_GENERAL, "normal mode.\n");
   return CMD_DONE;
 }

@@ -1,9 +1,10 @@
 // Game annotation: the games of a PGN file replayed, the selected moves searched, and the
-// annotated copy written under a temporary name that replaces the output only when complete.
+// annotated copy written under a temporary name that replaces the output once the run ends.
 #include "tools/annotation.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +44,7 @@ constexpr int NO_PLAYED_VALUE = -999999;
 constexpr int LATER_SEARCH_TIME_FACTOR = 3;
 constexpr int CENTISECONDS_PER_SECOND = 100;
 // Long enough for a thousand seconds a move times three, short enough never to overflow.
-constexpr long MAX_TIME_SECONDS = 1000000;
+constexpr double MAX_TIME_SECONDS = 1000000.0;
 // No position has more moves than this; a margin beyond this many pawns means "always".
 constexpr long MAX_SEARCHES_PER_MOVE = 999;
 constexpr double MAX_MARGIN_PAWNS = 1000.0;
@@ -77,7 +78,7 @@ struct MoveAnalysis {
 };
 
 // The output under its temporary name: renamed over the real name by Complete, removed
-// when the run ends any other way, so no half-written file is ever left.
+// when the run ends any other way, so a file cut off by a failure is never left.
 class PendingOutput {
  public:
   explicit PendingOutput(std::string name) : name_(std::move(name)), temporary_(name_ + TEMPORARY_SUFFIX) {}
@@ -171,9 +172,13 @@ bool SameMove(MoveWord a, MoveWord b) { return (a & MOVE_WHOLE_MASK) == (b & MOV
 // A line worth showing: searched beyond the first iteration and holding a move.
 bool LineShown(const PvLine& line) { return line.path_depth > 1 && line.pathl >= 1; }
 
-int ClampedSeconds(const char* word) {
-  const long seconds = std::strtol(word, nullptr, 10);
-  return static_cast<int>(std::clamp(seconds, 0L, MAX_TIME_SECONDS)) * CENTISECONDS_PER_SECOND;
+// The time word in centiseconds: a decimal number of seconds; 0 for a time below one
+// centisecond (or no number), which no search could keep to.
+int ReadTimeWord(const char* word) {
+  const double seconds = std::strtod(word, nullptr);
+  const double centiseconds = std::min(seconds, MAX_TIME_SECONDS) * CENTISECONDS_PER_SECOND;
+  if (!(centiseconds >= 1.0)) return 0;
+  return static_cast<int>(std::lround(centiseconds));
 }
 
 void ReadMoveRange(const char* word, AnnotationRequest& request) {
@@ -194,7 +199,7 @@ AnnotationRequest ReadRequest(AnnotationForm form, int count, char** words) {
   ReadMoveRange(words[3], request);
   const double margin = std::clamp(std::atof(words[4]), -MAX_MARGIN_PAWNS, MAX_MARGIN_PAWNS);
   request.margin = static_cast<int>(margin * pawn_value);
-  request.time = ClampedSeconds(words[5]);
+  request.time = ReadTimeWord(words[5]);
   if (count > ANNOTATE_WORDS) {
     const long nmoves = std::strtol(words[ANNOTATE_WORDS], nullptr, 10);
     request.nmoves = static_cast<int>(std::clamp(nmoves, -MAX_SEARCHES_PER_MOVE, MAX_SEARCHES_PER_MOVE));
@@ -273,18 +278,19 @@ bool ChooseSides(AnnotationRun& run) {
   if (color == "w" || color == "wb" || color == "bw") run.annotate_white = true;
   if (color == "b" || color == "wb" || color == "bw") run.annotate_black = true;
   if (run.annotate_white || run.annotate_black) return true;
-  EmitMessage(SHOW_ALWAYS, "invalid color word, retry\n");
+  EmitMessage(SHOW_ALWAYS, "invalid color specification, retry\n");
   return false;
 }
 
-void WriteMainLineMove(AnnotationRun& run, const char* san) {
+void WriteMainLineMove(AnnotationRun& run, const char* move_text) {
+  const std::string san = run.Escaped(move_text);
   const int number = control_block->game_move_number;
   if (run.wtm) {
-    std::fprintf(run.out, "%3d.%8s", number, san);
+    std::fprintf(run.out, "%3d.%8s", number, san.c_str());
   } else if (run.variation_written) {
-    std::fprintf(run.out, "%3d.%s%8s\n", number, "     ...", san);
+    std::fprintf(run.out, "%3d.%s%8s\n", number, "     ...", san.c_str());
   } else {
-    std::fprintf(run.out, "%8s\n", san);
+    std::fprintf(run.out, "%8s\n", san.c_str());
   }
   run.variation_written = false;
 }
@@ -301,19 +307,19 @@ void WriteVariation(AnnotationRun& run, int value, const PvLine& line) {
   const char* score = FormatSignedScore(value, run.wtm);
   if (run.Latex()) {
     std::fprintf(out, "   \\begin{variation}\\{%d:%s\\}", line.path_depth, score);
-    std::fprintf(out, " %s", RenderVariationText(run.root, run.wtm, line));
+    std::fprintf(out, " %s", run.Escaped(RenderVariationText(run.root, run.wtm, line)).c_str());
     std::fprintf(out, " %s\n   \\end{variation}\n", PickEvaluationGlyph(value, run.wtm, 0, 1));
     return;
   }
   std::fprintf(out, "                ({%d:%s}", line.path_depth, score);
-  std::fprintf(out, " %s", RenderVariationText(run.root, run.wtm, line));
+  std::fprintf(out, " %s", run.Escaped(RenderVariationText(run.root, run.wtm, line)).c_str());
   std::fprintf(out, " %s)%s\n", PickEvaluationGlyph(value, run.wtm, run.Html(), 0), run.line_end);
 }
 
 void WriteSuggestedLine(AnnotationRun& run, int value, const PvLine& line) {
   if (!run.variation_written) EndOpenMoveLine(run);
   std::fprintf(run.out, "                ({suggested %d:%s}", line.path_depth, FormatSignedScore(value, run.wtm));
-  std::fprintf(run.out, "%s", RenderLineMoves(run.root, run.wtm, line, false));
+  std::fprintf(run.out, "%s", run.Escaped(RenderLineMoves(run.root, run.wtm, line, false)).c_str());
   std::fprintf(run.out, " %s)%s\n", PickEvaluationGlyph(value, run.wtm, run.Html(), run.Latex()), run.line_end);
 }
 
@@ -653,7 +659,7 @@ const char* RenderVariationText(SmpBlock* tree, int wtm, PvLine line) {
 void AnnotatePgnGames(AnnotationForm form) {
   auto buffers = std::make_unique<WordBuffers>();
   const int count = BreakLineIntoWords(command_line, ANNOTATE_DELIMITERS, buffers->words);
-  if (count < ANNOTATE_WORDS) {
+  if (count < ANNOTATE_WORDS || ReadTimeWord(buffers->words[5]) == 0) {
     WriteDirect("usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n");
     return;
   }
@@ -677,10 +683,9 @@ void AnnotatePgnGames(AnnotationForm form) {
   WriteOpening(run);
   const SavedSettings saved = EnterAnnotation();
   run.user_depth_limit = saved.depth_limit;
-  const bool finished = AnnotateFile(run);
+  // A side that cannot be chosen stops the run; what was annotated up to there is kept.
+  if (AnnotateFile(run)) WriteClosing(run);
   LeaveAnnotation(saved);
-  if (!finished) return;
-  WriteClosing(run);
   if (!output.Complete()) EmitMessage(SHOW_ALWAYS, "unable to open %s for output\n", output.name().c_str());
 }
 

@@ -231,5 +231,21 @@ TEST_F(BookCreationTest, TheNewBookIsPlayedAtOnce) {
       << run.output;
 }
 
+// The books file in use when it is rebuilt gives the next book move from its new contents.
+TEST_F(BookCreationTest, ARebuiltBooksFileIsReadAtOnce) {
+  LoadTestPosition(START_FEN);
+  const std::uint64_t e4 = KeyOfMove("e4", 1), c4 = KeyOfMove("c4", 1);
+  WriteWholeFile(directory_.File("book.bin"), LayOutBook({{e4, 40, BOTH_RESULTS, 0}, {c4, 40, BOTH_RESULTS, 0}}));
+  WriteWholeFile(directory_.File("books.bin"), LayOutBook({{e4, 50, BOTH_RESULTS, 0}}));
+  WriteWholeFile(directory_.File("games.pgn"), Game("1-0", "1. c4 {play 50} e5"));
+  const EngineRun run = RunEngine(directory_, "sd 1\ngo\nnew\nbooks create games.pgn 30\nsd 1\ngo\nquit\n", {},
+                                  {{"TOLVEX_BOOK_PATH", directory_.path().string()}});
+  const std::size_t created = run.output.find("book contains");
+  ASSERT_NE(created, std::string::npos) << run.output;
+  // The old preferred move before the rebuild, the new one after it.
+  EXPECT_NE(run.output.rfind("book moves {e4}\n", created), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("book moves {c4}\n", created), std::string::npos) << run.output;
+}
+
 }  // namespace
 }  // namespace tolvex::testing

@@ -194,6 +194,32 @@ TEST(EngineTurn, ClockAndTimeControlCommands) {
             "White(1): ");
 }
 
+TEST(EngineTurn, ModeSetsTheBookWeightsOfItsRow) {
+  const std::string before = "bookw freq 0.3\nbookw eval 0.3\nbookw learn 0.3\n";
+  const auto weights = [](const char* frequency, const char* evaluation, const char* learning) {
+    return std::string("White(1): frequency (freq)..............") + frequency +
+           "\nstatic evaluation (eval)......" + evaluation + "\nlearning (learn).............." + learning + "\n";
+  };
+  const struct {
+    const char* word;
+    std::string printed;
+    std::string shown;
+  } cases[] = {
+      {"match", "White(1): normal mode.\n", weights("0.20", "0.10", "1.00")},
+      {"normal", "White(1): normal mode.\n", weights("1.00", "0.50", "1.00")},
+      {"casual", "White(1): usage:  mode normal|tournament\nnormal mode.\n", weights("1.00", "0.50", "1.00")},
+      {"tournament",
+       "White(1): use 'settc' command if a game is restarted after tolvex\nhas been terminated for any reason.\n"
+       "tournament mode.\n",
+       weights("0.30", "0.30", "0.30")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Session(before + "mode " + c.word + "\nbookw\nquit\n"),
+              "White(1): White(1): White(1): " + c.printed + c.shown + "White(1): ")
+        << c.word;
+  }
+}
+
 TEST(EngineTurn, NoMovesToTheControlStillSearchesAndMoves) {
   // The engine's clock after its move depends on how long the search took: mask its seconds.
   static const std::regex engine_clock("time remaining   0:[0-9][0-9] \\(Tolvex\\)");

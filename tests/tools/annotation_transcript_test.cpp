@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -59,31 +60,79 @@ TEST(AnnotationTranscript, AMoveRangeThatSearchesNothingWritesTheGameInEveryForm
   EXPECT_EQ(FromFirstPrompt(run.output), "White(1): White(1): " + moves + "White(1): " + moves + "White(1): " + moves);
 }
 
-TEST(AnnotationTranscript, UsageMissingFilesAndSidesThatCannotBeChosen) {
+TEST(AnnotationTranscript, UsageAndFilesThatCannotBeOpenedWriteNothing) {
   TestDirectory directory;
   CopyFixture(directory, "annotate-game.pgn");
   // An output that cannot be created: its temporary name is taken by a directory.
   std::filesystem::create_directory(directory.File("annotate-game.pgn.tex.part"));
   // An earlier output survives a run that writes nothing.
   WriteWholeFile(directory.File("annotate-game.pgn.pga"), "kept\n");
+  const std::string usage = "White(1): usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n";
+  // No search can keep to a time below one centisecond, nor to one that is no number.
   const EngineRun run = RunEngine(directory,
                                   "annotate annotate-game.pgn w 1-b 0.5\n"
+                                  "annotate annotate-game.pgn w 1-b 0.5 0.004\n"
+                                  "annotate annotate-game.pgn w 1-b 0.5 0\n"
+                                  "annotate annotate-game.pgn w 1-b 0.5 -2\n"
+                                  "annotate annotate-game.pgn w 1-b 0.5 soon\n"
                                   "annotate missing.pgn w 1-b 0.5 1\n"
                                   "annotatet annotate-game.pgn w 1-b 0.5 1\n"
-                                  "annotate annotate-game.pgn x 1-b 0.5 1\n"
-                                  "annotate annotate-game.pgn Nobody 1-b 0.5 1\n"
                                   "quit\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(FromFirstPrompt(run.output),
-            "White(1): usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n"
-            "White(1): unable to open missing.pgn for input\n"
-            "White(1): unable to open annotate-game.pgn.tex for output\n"
-            "White(1): invalid color word, retry\n"
-            "White(1): Player name doesn't match any PGN name tag, retry\n"
-            "White(1): ");
+  EXPECT_EQ(FromFirstPrompt(run.output), usage + usage + usage + usage + usage +
+                                             "White(1): unable to open missing.pgn for input\n"
+                                             "White(1): unable to open annotate-game.pgn.tex for output\n"
+                                             "White(1): ");
   EXPECT_EQ(ReadWholeFile(directory.File("annotate-game.pgn.pga")), "kept\n");
   EXPECT_FALSE(std::filesystem::exists(directory.File("annotate-game.pgn.tex")));
   EXPECT_TRUE(FilesEndingWith(directory, ".part") == std::vector<std::string>{"annotate-game.pgn.tex.part"});
+}
+
+// A side that cannot be chosen stops the run at that game's header; the games before it
+// stay written.
+TEST(AnnotationTranscript, ASideThatCannotBeChosenKeepsWhatWasWritten) {
+  struct Case {
+    const char* command;
+    const char* color;
+    const char* extension;
+    const char* message;
+    bool first_game_moves;  // the first game was annotated before the stop
+  };
+  const Case cases[] = {
+      {"annotate", "x", ".pga", "invalid color specification, retry\n", false},
+      {"annotateh", "bx", ".html", "invalid color specification, retry\n", false},
+      {"annotatet", "Lindahl", ".tex", "Player name doesn't match any PGN name tag, retry\n", true},
+      {"annotateh", "Lindahl", ".html", "Player name doesn't match any PGN name tag, retry\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.color);
+    TestDirectory directory;
+    CopyFixture(directory, "annotate-three.pgn");
+    const EngineRun run =
+        RunEngine(directory, std::string(c.command) + " annotate-three.pgn " + c.color + " 1-b 0.5 1\nquit\n");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_NE(run.output.find(std::string(c.message) + "White(1): "), std::string::npos) << run.output;
+    const std::string name = directory.File(std::string("annotate-three.pgn") + c.extension);
+    ASSERT_TRUE(std::filesystem::exists(name));
+    const std::string text = ReadWholeFile(name);
+    EXPECT_NE(text.find("Lindahl, Tove"), std::string::npos) << text;
+    EXPECT_EQ(text.find("  1.      d4      d5\n") != std::string::npos, c.first_game_moves) << text;
+    // The stop comes at the second game's header, before any of its moves.
+    EXPECT_EQ(text.find("Moreau, Anouk") != std::string::npos, c.first_game_moves) << text;
+    EXPECT_EQ(text.find("Qg4"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Pier"), std::string::npos) << text;
+    EXPECT_TRUE(FilesEndingWith(directory, ".part").empty());
+  }
+}
+
+TEST(AnnotationTranscript, ATimeWordOfAFractionOfASecondLimitsEachSearch) {
+  TestDirectory directory;
+  WriteWholeFile(directory.File("blunder.pgn"), "[Result \"0-1\"]\n\n1. e4 d5 2. Qg4 Bxg4 0-1\n");
+  const EngineRun run = RunEngine(directory, std::string(QUIET_SEARCH) + "annotate blunder.pgn w 2 1.0 0.2\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string pgn = ReadWholeFile(directory.File("blunder.pgn.pga"));
+  EXPECT_NE(pgn.find("{search time limit is 0.20}\n"), std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("  2.     Qg4\n                ({"), std::string::npos) << pgn;
 }
 
 TEST(AnnotationTranscript, APlayerNameChoosesTheSideAndIsNamedInBothHeaderAndSettingsBlock) {
@@ -297,6 +346,59 @@ TEST(AnnotationTranscript, AnIllegalMoveSkipsTheRestOfItsGameAndNoGameInheritsAP
             "White(1): White(1): Ra7\nBlack(1): Kd8\n"
             "White(1): e4\nBlack(1): e5\nWhite(2): Nf3\n"
             "White(1): O-O\nBlack(1): Kb3\nWhite(2): ");
+}
+
+// Every character TeX treats as special outside the preamble is part of an escape: a
+// backslash takes the character after it with it.
+void ExpectNoUnescapedSpecials(const std::string& text) {
+  const std::string body_start = "\\begin{document}";
+  const std::size_t body = text.find(body_start);
+  ASSERT_NE(body, std::string::npos);
+  for (std::size_t i = body + body_start.size(); i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+      continue;
+    }
+    EXPECT_EQ(std::string("#$%&_~^").find(text[i]), std::string::npos)
+        << "unescaped '" << text[i] << "' in: " << text.substr(text.rfind('\n', i) + 1, 80);
+  }
+}
+
+// A mate in the moves and the lines, and every special character of TeX in a tag value.
+std::string AnnotateMateInLatex(const TestDirectory& directory) {
+  CopyFixture(directory, "annotate-mate.pgn");
+  // A negative margin writes a block for every selected move.
+  RunEngine(directory, std::string(QUIET_SEARCH) + "sd 3\nannotatet annotate-mate.pgn b 1-99 -5 1\nquit\n");
+  return ReadWholeFile(directory.File("annotate-mate.pgn.tex"));
+}
+
+TEST(AnnotationTranscript, TheLatexOfAMatedGameEscapesEverySpecialCharacter) {
+  TestDirectory directory;
+  const std::string tex = AnnotateMateInLatex(directory);
+  ExpectOneLatexDocument(tex);
+  ExpectNoUnescapedSpecials(tex);
+  EXPECT_NE(tex.find("{\\small Cup \\#2: 100\\% \\& \\$5\\_prize \\{open\\} \\~{} \\^{} \\textbackslash{} end, "
+                     "Round: 1}\\\\\n"),
+            std::string::npos)
+      << tex;
+  EXPECT_NE(tex.find("  2.      g4   Qh4\\#\n"), std::string::npos) << tex;
+  EXPECT_NE(tex.find("   \\begin{variation}\\{3:-Mate\\}  2. ... Qh4\\# \\bdecisive\n"), std::string::npos) << tex;
+  EXPECT_NE(tex.find("({suggested 3:-Mate} Qh4\\# \\bdecisive)"), std::string::npos) << tex;
+}
+
+bool PdflatexInstalled() { return std::system("command -v pdflatex >/dev/null 2>&1") == 0; }
+
+// Typeset with stand-ins for the chess packages (and the font and page packages that a small
+// TeX installation lacks), kept beside the fixtures.
+TEST(AnnotationTranscript, TheLatexOfAMatedGameCompiles) {
+  if (!PdflatexInstalled()) GTEST_SKIP() << "pdflatex is not installed";
+  TestDirectory directory;
+  AnnotateMateInLatex(directory);
+  const std::string command = "cd '" + directory.path().string() + "' && TEXINPUTS='" + kFixtures +
+                              "/latex:' pdflatex -interaction=nonstopmode -halt-on-error annotate-mate.pgn.tex "
+                              ">pdflatex.out 2>&1 </dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(directory.File("pdflatex.out"));
+  EXPECT_TRUE(std::filesystem::exists(directory.File("annotate-mate.pgn.pdf")));
 }
 
 }  // namespace
