@@ -29,7 +29,7 @@ constexpr int RECORD_SIZE = 10;
 // The game's records as the file holds them. The file is a copy: a full disk or a size
 // limit must not lose a move that history, take-backs and savegame need.
 std::string record_bytes;
-// The current file stopped taking writes; it is written again once it starts afresh.
+// The current file stopped taking writes: it is left alone until the next one is opened.
 bool file_write_failed = false;
 
 bool FileExists(const char* name) {
