@@ -97,13 +97,13 @@ bool PlayEnteredMove(SmpBlock* root) {
   return true;
 }
 
-// False when the line leaves analyze mode.
+// False when the line leaves analyze mode. Its own words come before the keyword table.
 bool ActOnLine(SmpBlock* root) {
   const char* word = command_words[0];
   if (std::strcmp(word, "exit") == 0) return false;
   if (word[0] != 0 && TestKeywordAbbreviation("back", word)) {
     StepBack(root);
-  } else if (InterpretCommand(root) == CMD_NOT_COMMAND && !PlayEnteredMove(root)) {
+  } else if (!PlayEnteredMove(root) && InterpretCommand(root) == CMD_NOT_COMMAND) {
     WriteDirect("illegal move: %s\n", command_line);
   }
   display_board_state = root->board_state;

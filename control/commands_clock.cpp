@@ -62,6 +62,14 @@ void ReportClocks(const ControlBlock& control) {
     EmitMessage(SHOW_GENERAL, "Sudden-death time control in effect\n");
 }
 
+// A clock report from the interface: a flag that has fallen shows as a negative time,
+// which counts as none left, so the forfeit can be claimed.
+bool ReadClockReport(std::int64_t& clock) {
+  if (!ReadIntegerWord(Word(1), -MAX_CENTISECONDS, MAX_CENTISECONDS, clock)) return false;
+  if (clock < 0) clock = 0;
+  return true;
+}
+
 void LogRemaining(const char* format, int clock) {
   if (log_stream == nullptr) return;
   std::fprintf(log_stream, format, FormatSearchTime(static_cast<std::uint32_t>(clock)));
@@ -72,7 +80,7 @@ void LogRemaining(const char* format, int clock) {
 int HandleXboardTime() {
   ControlBlock& control = *control_block;
   std::int64_t clock = 0;
-  if (!ReadIntegerWord(Word(1), 0, MAX_CENTISECONDS, clock)) {
+  if (!ReadClockReport(clock)) {
     WriteDirect("usage:  time <time(unit=.01 secs))>\n");
     return CMD_DONE;
   }
@@ -173,7 +181,7 @@ int HandleTime(SmpBlock*) { return xboard_mode || ics_mode ? HandleXboardTime() 
 int HandleOtime(SmpBlock*) {
   ControlBlock& control = *control_block;
   std::int64_t clock = 0;
-  if (!ReadIntegerWord(Word(1), 0, MAX_CENTISECONDS, clock)) {
+  if (!ReadClockReport(clock)) {
     WriteDirect("usage:  otime <time(unit=.01 secs))>\n");
     return CMD_DONE;
   }

@@ -32,9 +32,10 @@ void DropUnbackedCastlingRights(PlyStatus& status, const BoardState& board) {
   if (squares[A8] != -PIECE_ROOK) status.black_castling &= ~CASTLE_QUEEN_SIDE;
 }
 
-// After every set-up: move 1, a pass record when black is to move, and the position
-// recorded as the game's start.
+// After every set-up: a game record begun afresh at move 1, a pass record when black is to
+// move, and the position recorded as the game's start, so that no take-back reaches past it.
 void FinishSetUp(SmpBlock* root, bool from_editor) {
+  StartGameRecordAfresh();
   control_block->game_move_number = 1;
   if (game_wtm == 0) {
     game_wtm = 1;

@@ -57,12 +57,6 @@ std::string SixFieldStartFen() {
   return fen + " 0 1";
 }
 
-// The move number of the game as recorded: a ponder search counts the predicted move in.
-int RecordedMoveNumber() {
-  const int number = control_block->game_move_number;
-  return control_block->ponder_search.load() != 0 && game_wtm == 0 ? number - 1 : number;
-}
-
 bool BeganWithPass(long last_index) {
   char first[RECORD_TEXT_SIZE];
   return last_index >= 0 && ReadGameRecord(0, first, sizeof(first)) && std::strcmp(first, "pass") == 0;
@@ -87,7 +81,8 @@ std::string MoveText(long first_index, long last_index) {
 }
 
 std::string GameAsPgn() {
-  const long last_index = 2L * RecordedMoveNumber() - game_wtm - 2;
+  // Under a ponder search the number is already the game's own (see search_input).
+  const long last_index = 2L * control_block->game_move_number - game_wtm - 2;
   const bool began_with_pass = BeganWithPass(last_index);
   std::string text = TagLines();
   if (start_fen[0] != 0) {

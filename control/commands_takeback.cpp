@@ -29,6 +29,24 @@ void PassTheMove(SmpBlock* root) {
   DropForeignEnPassant(root);
 }
 
+bool ReadsAsPass(long index) {
+  char text[RECORD_TEXT_SIZE];
+  return ReadGameRecord(index, text, sizeof(text)) && std::strcmp(text, "pass") == 0;
+}
+
+// Whether the last count half-moves before the side to move's next record can be taken back:
+// a pass (the one a set-up with black to move writes, or "white"/"black") never is, and
+// with no move recorded since the set-up that began the record there is nothing to take.
+bool CanTakeBack(int count) {
+  const long next = GameRecordIndex(control_block->game_move_number, game_wtm);
+  bool any_move = false;
+  for (long index = next - count; index < next; ++index) {
+    if (ReadsAsPass(index)) return false;
+    any_move = any_move || IsMoveRecord(index);
+  }
+  return any_move;
+}
+
 // A pass is sound only while the side to move is not in check: after it, the other side
 // could take that king. A stale pass from a longer game can come at any point of a replay.
 bool PassIsLegal(const SmpBlock* root) { return SideInCheck(root, game_wtm) == 0; }
@@ -80,7 +98,9 @@ void ResetGameToMove(SmpBlock* root, int number, bool announce) {
     control.game_move_number = 1;
     return;
   }
-  const long plies = GameRecordIndex(number, game_wtm);
+  long plies = GameRecordIndex(number, game_wtm);
+  // The pass that begins a game set up with black to move belongs to the start position.
+  if (plies == 0 && ReadsAsPass(0)) plies = 1;
   control.root_side = 1 - game_wtm;
   SetUpStartPosition(&root->ply_status[0]);
   game_wtm = 1;
@@ -144,7 +164,7 @@ int HandleReset(SmpBlock* root) {
 
 int HandleUndo(SmpBlock* root) {
   ControlBlock& control = *control_block;
-  if (game_wtm == 1 && control.game_move_number <= 1) return CMD_DONE;
+  if (!CanTakeBack(1)) return CMD_DONE;
   FlipSideToMove();
   if (game_wtm == 0) --control.game_move_number;
   ResetGameToMove(root, control.game_move_number, true);
@@ -153,6 +173,7 @@ int HandleUndo(SmpBlock* root) {
 
 int HandleRemove(SmpBlock* root) {
   ControlBlock& control = *control_block;
+  if (!CanTakeBack(2)) return CMD_DONE;
   --control.game_move_number;
   ResetGameToMove(root, control.game_move_number, true);
   return CMD_DONE;

@@ -177,6 +177,10 @@ int HandleDraw(SmpBlock*) {
 }
 
 int HandleResult(SmpBlock*) {
+  // "1/2-1/2" must stay one word: the line is split at blanks only.
+  command_word_count = BreakLineIntoWords(command_line, " \t", command_words);
+  // The game is over: thinking on the opponent's time has nothing left to find.
+  if (control_block->ponder_search.load() != 0 && !analyzing) control_block->stop_search.store(1);
   const char* word = command_words[1];
   if (std::strcmp(word, "1-0") != 0 && std::strcmp(word, "0-1") != 0 && std::strcmp(word, "1/2-1/2") != 0)
     return CMD_DONE;

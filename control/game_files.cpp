@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "board/position_setup.h"
@@ -25,6 +26,12 @@ namespace {
 
 constexpr int RECORD_SIZE = 10;
 
+// The game's records as the file holds them. The file is a copy: a full disk or a size
+// limit must not lose a move that history, take-backs and savegame need.
+std::string record_bytes;
+// The current file stopped taking writes: it is left alone until the next one is opened.
+bool file_write_failed = false;
+
 bool FileExists(const char* name) {
   std::error_code error;
   return std::filesystem::exists(std::filesystem::symlink_status(name, error));
@@ -33,6 +40,22 @@ bool FileExists(const char* name) {
 void CloseStream(std::FILE*& stream) {
   if (stream != nullptr) std::fclose(stream);
   stream = nullptr;
+}
+
+void NoteFileWriteFailure() {
+  if (file_write_failed) return;
+  file_write_failed = true;
+  EmitMessage(SHOW_ALWAYS, "ERROR!  the game file %s cannot be written; moves are kept in memory.\n",
+              game_file_name);
+}
+
+// Copies bytes [offset, offset + count) of the records into the file.
+void CopyRecordsToFile(std::size_t offset, std::size_t count) {
+  if (game_history_stream == nullptr || file_write_failed || count == 0) return;
+  const bool written = std::fseek(game_history_stream, static_cast<long>(offset), SEEK_SET) == 0 &&
+                       std::fwrite(record_bytes.data() + offset, 1, count, game_history_stream) == count &&
+                       std::fflush(game_history_stream) == 0;
+  if (!written) NoteFileWriteFailure();
 }
 
 }  // namespace
@@ -80,13 +103,19 @@ void OpenNextGameFiles() {
     std::exit(1);
   }
   log_number = number + 1;
+  file_write_failed = false;
+  CopyRecordsToFile(0, record_bytes.size());
 }
 
 bool WriteGameRecord(long index, const char* text) {
-  if (game_history_stream == nullptr || index < 0 || index >= GAME_RECORD_LIMIT) return false;
-  if (std::fseek(game_history_stream, index * RECORD_SIZE, SEEK_SET) != 0) return false;
-  std::fprintf(game_history_stream, "%9.9s\n", text);
-  std::fflush(game_history_stream);
+  if (index < 0 || index >= GAME_RECORD_LIMIT) return false;
+  const std::size_t offset = static_cast<std::size_t>(index) * RECORD_SIZE;
+  // A jump in move numbers leaves a hole of zero bytes, as it would in the file.
+  if (record_bytes.size() < offset + RECORD_SIZE) record_bytes.resize(offset + RECORD_SIZE, '\0');
+  char record[RECORD_SIZE + 1];
+  std::snprintf(record, sizeof(record), "%9.9s\n", text);
+  record_bytes.replace(offset, RECORD_SIZE, record, RECORD_SIZE);
+  CopyRecordsToFile(offset, RECORD_SIZE);
   return true;
 }
 
@@ -96,12 +125,13 @@ void RecordGameMove(int move_number, int wtm, const char* text) {
 
 bool ReadGameRecord(long index, char* word, int size) {
   word[0] = 0;
-  if (game_history_stream == nullptr || index < 0 || index >= GAME_RECORD_LIMIT || size < 2) return false;
+  if (index < 0 || index >= GAME_RECORD_LIMIT || size < 2) return false;
+  const std::size_t offset = static_cast<std::size_t>(index) * RECORD_SIZE;
+  if (offset >= record_bytes.size()) return false;
   char record[RECORD_SIZE + 1];
-  if (std::fseek(game_history_stream, index * RECORD_SIZE, SEEK_SET) != 0) return false;
-  const std::size_t count = std::fread(record, 1, RECORD_SIZE, game_history_stream);
+  const std::size_t count = record_bytes.copy(record, RECORD_SIZE, offset);
   record[count] = 0;
-  // A record past the end, or the hole a jump in move numbers leaves, holds no word.
+  // The hole a jump in move numbers leaves holds no word.
   const char* start = record + std::strspn(record, " \n");
   const std::size_t length = std::strcspn(start, " \n");
   if (length == 0) return false;
@@ -110,6 +140,13 @@ bool ReadGameRecord(long index, char* word, int size) {
   word[kept] = 0;
   return true;
 }
+
+bool IsMoveRecord(long index) {
+  char word[RECORD_SIZE + 1];
+  return ReadGameRecord(index, word, sizeof(word)) && std::strcmp(word, "pass") != 0;
+}
+
+void StartGameRecordAfresh() { record_bytes.clear(); }
 
 void TogglePassRecord() {
   const long index = GameRecordIndex(control_block->game_move_number, game_wtm);
@@ -158,6 +195,7 @@ void StartFreshGame() {
   control->draw_value[0] = 0;
   control->draw_value[1] = 0;
   control->moves_to_control = control->control_moves;
+  StartGameRecordAfresh();
   if (game_has_moves) OpenNextGameFiles();
   RestoreSavedGameSettings();
   control->best_move_depth = 0;

@@ -20,12 +20,18 @@ int ClaimGameFilePair(int number);
 // Closes the current pair and opens the next numbered log and game history files; a game
 // history file that cannot be created ends the process with exit code 1.
 void OpenNextGameFiles();
-// Writes the 10-byte record "%9s\n" of half-move index; false when there is no file or
-// the index is out of range.
+// Writes the 10-byte record "%9s\n" of half-move index, kept in memory and copied into the
+// game history file; false when the index is out of range. A file that cannot be written
+// is reported once and the game goes on from memory.
 bool WriteGameRecord(long index, const char* text);
 // Reads the word of record index into word (size bytes); false for a record that was
 // never written.
 bool ReadGameRecord(long index, char* word, int size);
+// True when record index holds a move rather than a pass or nothing.
+bool IsMoveRecord(long index);
+// A set-up begins the game anew from its position: no record before it is read again. The
+// file keeps what it holds until the new game's records replace it.
+void StartGameRecordAfresh();
 void TogglePassRecord();
 void StartFreshGame();
 // The log and game history files grow with every line read and every move: read as

@@ -16,6 +16,7 @@
 #include "control/command_support.h"
 #include "control/interpreter.h"
 #include "platform/clock.h"
+#include "search/pondering.h"
 
 namespace tolvex {
 
@@ -106,7 +107,8 @@ void StopForLine() {
 // Runs a command line under the search; true when the handling of input must end.
 bool RunCommandUnderSearch(SmpBlock* root) {
   ControlBlock& control = *control_block;
-  const bool lowered = !game_wtm && !analyzing;
+  // Commands see the game's own move number, not the one the ponder search has reached.
+  const bool lowered = PonderRaisedMoveNumber();
   if (lowered) control.game_move_number -= 1;
   const int result = InterpretCommand(root);
   if (lowered) control.game_move_number += 1;
@@ -121,7 +123,9 @@ bool RunCommandUnderSearch(SmpBlock* root) {
       EmitMessage(SHOW_GENERAL, "command not legal now.\n");
       return false;
     case CMD_DONE:
-      return false;
+      // A command that stopped the search ("result" while pondering) leaves the next lines
+      // to the game loop.
+      return control.stop_search.load(std::memory_order_relaxed) != 0;
     case CMD_START_SEARCH:
       if (analyzing) {
         StopForLine();
@@ -165,11 +169,23 @@ bool RunCommandUnderSearch(SmpBlock* root) {
   return false;
 }
 
+int GameMoveNumber(const ControlBlock& control) {
+  return PonderRaisedMoveNumber() ? control.game_move_number - 1 : control.game_move_number;
+}
+
 void EchoLine(const ControlBlock& control) {
-  if (game_wtm)
-    EmitMessage(SHOW_GENERAL, "White(%d): %s\n", control.game_move_number, command_line);
-  else
-    EmitMessage(SHOW_GENERAL, "Black(%d): %s\n", control.game_move_number - 1, command_line);
+  EmitMessage(SHOW_GENERAL, game_wtm ? "White(%d): %s\n" : "Black(%d): %s\n", GameMoveNumber(control), command_line);
+}
+
+// "mn" names the game's move number; the ponder search keeps its own one more.
+void SetMoveNumberUnderSearch(ControlBlock& control) {
+  if (SetGameMoveNumber(command_words[1]) && PonderRaisedMoveNumber()) control.game_move_number += 1;
+}
+
+// Analyze mode's own words come before the keyword table: "b 3" steps back, it runs no
+// "batch". The analysis runs them once the search has stopped.
+bool IsAnalysisWord(const char* word) {
+  return analyzing && (std::strcmp(word, "exit") == 0 || TestKeywordAbbreviation("back", word));
 }
 
 // Takes the waiting lines one by one until none is left or one ends the handling.
@@ -196,8 +212,12 @@ void HandleWaitingLines(SmpBlock* root, int ply) {
     }
     if (std::strcmp(first, "mn") == 0) {
       // During a search a bad number is passed over without a usage line.
-      if (command_word_count == 2) SetGameMoveNumber(command_words[1]);
+      if (command_word_count == 2) SetMoveNumberUnderSearch(control);
       continue;
+    }
+    if (IsAnalysisWord(first)) {
+      StopForLine();
+      return;
     }
     if (std::strcmp(first, "?") == 0) {
       if (control.own_move_search.load(std::memory_order_relaxed)) {

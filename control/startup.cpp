@@ -22,6 +22,7 @@
 #include "control/saved_game_settings.h"
 #include "control/interpreter.h"
 #include "platform/page_memory.h"
+#include "platform/shell.h"
 #include "search/hash_sizing.h"
 
 namespace tolvex {
@@ -145,6 +146,8 @@ void PrepareEngineAtStartup() {
 }
 
 int Main(int argc, char** argv) {
+  // A log or game file that reaches the size limit stops being written; the game goes on.
+  IgnoreFileSizeSignal();
   const char* book_directory = std::getenv("TOLVEX_BOOK_PATH");
   DiscoverNumaNodes();
   control_block = new (AllocatePages(sizeof(ControlBlock))) ControlBlock();

@@ -15,4 +15,6 @@ void RunShellCommand(const char* line) {
 
 void IgnoreInterruptSignal() { signal(SIGINT, SIG_IGN); }
 
+void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
+
 }  // namespace tolvex

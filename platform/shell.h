@@ -1,4 +1,4 @@
-// Running a command line through the command shell, and the console interrupt.
+// Running a command line through the command shell, and the signals the program ignores.
 #pragma once
 
 namespace tolvex {
@@ -7,5 +7,8 @@ namespace tolvex {
 void RunShellCommand(const char* line);
 // The interrupt key must not end the program while a graphical interface drives it.
 void IgnoreInterruptSignal();
+// A write past the file size limit must fail with EFBIG, which its writer handles, instead
+// of ending the program.
+void IgnoreFileSizeSignal();
 
 }  // namespace tolvex

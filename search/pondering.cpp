@@ -21,6 +21,8 @@ namespace {
 // Minimum budget (centiseconds) worth a short search for a move to ponder on.
 constexpr int PUZZLE_MINIMUM_TIME = 20;
 
+bool move_number_raised = false;
+
 // Drops a predicted move the game position cannot play; the source number says where it
 // came from.
 bool KeepIfPlayable(SmpBlock* root, int wtm, int source) {
@@ -83,6 +85,8 @@ void PrepareLegalReplies(SmpBlock* root, int wtm) {
 
 }  // namespace
 
+bool PonderRaisedMoveNumber() { return move_number_raised; }
+
 int ThinkOnOpponentTime() {
   ControlBlock* cb = control_block;
   SmpBlock* root = cb->block_table[0];
@@ -108,14 +112,17 @@ int ThinkOnOpponentTime() {
   if (kibitz_level) std::strcpy(cb->pv_text, "n/a");
   cb->own_move_search.store(0);
   cb->ponder_search.store(1);
-  if (!wtm) cb->game_move_number += 1;
+  move_number_raised = !wtm;
+  if (move_number_raised) cb->game_move_number += 1;
 
   ponder_search_value = DriveIterativeDeepening(!wtm, SEARCH_FOR_MOVE, 0);
   // The predicted move turned the search into the engine's own; a line that stopped it
   // afterwards (ponder_input_code 2) is run by the game loop once that move is recorded.
   const bool predicted = cb->own_move_search.load() != 0;
 
-  cb->game_move_number = move_number;
+  // Only the search's own step is undone: a move number set meanwhile ("mn") stands.
+  if (move_number_raised) cb->game_move_number -= 1;
+  move_number_raised = false;
   cb->ponder_search.store(0);
   cb->own_move_search.store(0);
   root->repetition_count -= 1;

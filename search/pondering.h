@@ -8,4 +8,8 @@ namespace tolvex {
 // (its score in ponder_search_value), 3 input stopped it (the line is in command_line).
 int ThinkOnOpponentTime();
 
+// True while a ponder search runs on black's predicted move: the game's move number is then
+// one more than the game has reached, as the position searched is.
+bool PonderRaisedMoveNumber();
+
 }  // namespace tolvex

@@ -122,12 +122,14 @@ class GameRecords : public testing::Test {
     EnsureControlBlock();
     saved_stream_ = game_history_stream;
     game_history_stream = std::tmpfile();
+    StartGameRecordAfresh();
     control_block->game_move_number = 1;
     game_wtm = 1;
   }
   void TearDown() override {
     std::fclose(game_history_stream);
     game_history_stream = saved_stream_;
+    StartGameRecordAfresh();
     control_block->game_move_number = 1;
     game_wtm = 1;
   }

@@ -31,9 +31,8 @@ class SaveGame : public testing::Test {
   TestDirectory directory_;
 };
 
-// A ponder search counts the predicted move into the move number while it runs; the record
-// written meanwhile holds only the moves the game made, not what a longer game read before
-// left in the file.
+// A command run under a ponder search sees the game's own move number; the record written
+// meanwhile holds only the moves the game made, not what a longer game read before left.
 TEST_F(SaveGame, WhilePonderingWritesOnlyTheMovesPlayed) {
   WriteWholeFile(directory_.File("moves.pgn"), "1. e4 e5 2. Nf3\n");
   command_tests::RunLine("read " + directory_.File("moves.pgn"));
@@ -41,9 +40,7 @@ TEST_F(SaveGame, WhilePonderingWritesOnlyTheMovesPlayed) {
   command_tests::RunLine("read " + directory_.File("moves.pgn"));
   ASSERT_EQ(game_wtm, 0);
   control_block->ponder_search.store(1);
-  control_block->game_move_number += 1;
   const std::string saved = Saved();
-  control_block->game_move_number -= 1;
   control_block->ponder_search.store(0);
   EXPECT_EQ(saved, "1. e4 *\n");
 }

@@ -69,6 +69,29 @@ TEST(XboardTranscript, DrawSettingsResultAndResignation) {
             "White(1): White(1): White(1): White(1): ");
 }
 
+// "1/2-1/2" is one word, though it holds '/': the tag and result learning both see the draw.
+TEST(XboardTranscript, ResultSetsTheSavedGamesResultTag) {
+  for (const std::string result : {"1-0", "0-1", "1/2-1/2"}) {
+    TestDirectory directory;
+    const EngineRun run =
+        RunEngine(directory, "xboard\nnew\nforce\ne4\ne5\nresult " + result + " {Game over}\nsavegame x.pgn\nquit\n");
+    EXPECT_EQ(run.exit_code, 0) << result;
+    const std::string saved = ReadWholeFile(directory.File("x.pgn"));
+    EXPECT_NE(saved.find("[Result \"" + result + "\"]\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("1. e4 e5 " + result + "\n"), std::string::npos) << saved;
+  }
+}
+
+// An interface reports a fallen flag as a negative clock: it counts as none left.
+TEST(XboardTranscript, ANegativeClockMakesTheForfeitClaim) {
+  EXPECT_EQ(Transcript("xboard\nflag on\notim -50\ntime -5\notim -1\notim x\ntime -\nquit\n"),
+            std::string("White(1): ") + GREETING +
+                "0-1 {White ran out of time}\n"
+                "0-1 {White ran out of time}\n"
+                "usage:  otime <time(unit=.01 secs))>\n"
+                "usage:  time <time(unit=.01 secs))>\n");
+}
+
 TEST(XboardTranscript, DrawScoreKibitzWhisperAndChannelUsage) {
   EXPECT_EQ(Transcript("drawscore\ndrawscore -25\ndrawscore\ndrawscore 1 2\nkibitz\nwhisper\nkibitz 3\nwhisper 2\n"
                 "channel\nchannel 5 t*it*le\npost\nnopost\nquit\n"),

@@ -162,23 +162,34 @@ TEST(TestSuiteTranscript, SuitesRunAgainAfterTheBookWasClosed) {
 
 TEST(MobilityTestTranscript, PrintsTheSliderMobilityOfEachPositionUpToEnd) {
   TestDirectory directory;
-  const EngineRun run = RunEngine(directory, "evtest " + kFixtures + "/mobility.epd\nsd 1\nscore\nKe7\nmn 2\nquit\n");
+  const EngineRun run = RunEngine(directory, "evtest " + kFixtures + "/mobility.epd\nsd 1\nKe7\ne4\nhistory\n"
+                                             "savegame g.pgn\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
   const auto at = run.output.find("White(1): ");
   ASSERT_NE(at, std::string::npos) << run.output;
   // Equal positions score 0; a colour-mirrored bishop scores the negated value.
   const std::string output = run.output.substr(at);
-  EXPECT_EQ(output.substr(0, output.find("Black(1): ")),
+  EXPECT_EQ(output.substr(0, output.find("White(1): search depth")),
             "White(1): Mobility = 0\n"
             "Mobility = 0\n"
             "Mobility = 0\n"
             "Mobility = 18\n"
             "Mobility = -18\n");
-  // The last position stays set up, with black to move, and play goes on from it: the
-  // engine answers the typed move (one ply deep).
-  EXPECT_NE(output.find("Black(1): note: scores are for the white side\n"), std::string::npos) << output;
-  EXPECT_NE(output.find("mobility evaluation.................  -0.18\n"), std::string::npos) << output;
-  EXPECT_NE(output.find("Black(2): move number set to 2\nBlack(2): "), std::string::npos) << output;
+  // The game goes on from its own position, the start, not from the last one rated (black to
+  // move there): the typed moves and the engine's reply are the game's record.
+  EXPECT_NE(output.find("White(1): Illegal move: Ke7\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("White(2):     white       black\n  1  e4  "), std::string::npos) << output;
+  const std::string saved = ReadWholeFile(directory.File("g.pgn"));
+  EXPECT_EQ(saved.find("[FEN"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\n\n1. e4 "), std::string::npos) << saved;
+}
+
+// Replaying the game's records onto a position that evtest left would break the board.
+TEST(MobilityTestTranscript, AReplayAfterItFindsTheGamesOwnPosition) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "ics\nevtest " + kFixtures + "/mobility.epd\nKe7\nforce e4\nquit\n");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
 }
 
 }  // namespace
