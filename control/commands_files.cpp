@@ -145,7 +145,9 @@ int HandleHelp(SmpBlock*) {
   if (command_word_count > 1) {
     const char* topic = command_words[1];
     bool found = false;
-    while (!found && ReadHelpLine(file.get(), line)) found = line[0] == '<' && std::strstr(line, topic) != nullptr;
+    // The end marker of a topic is no topic, though "end" and its abbreviations are in it.
+    while (!found && ReadHelpLine(file.get(), line))
+      found = line[0] == '<' && std::strcmp(line, HELP_TOPIC_END) != 0 && std::strstr(line, topic) != nullptr;
     if (!found) {
       WriteDirect("Sorry, no help available for \"%s\"\n", topic);
       return CMD_DONE;
