@@ -39,11 +39,7 @@ std::string TagLines() {
   char date[16];
   std::snprintf(date, sizeof(date), "%4d.%02d.%02d", today.year, today.month, today.day);
   std::string text;
-  for (const PgnHeaderTag& tag : GameHeaderTags(date)) {
-    char line[TAG_SIZE + 32];
-    std::snprintf(line, sizeof(line), "[%s \"%s\"]\n", tag.name, tag.value);
-    text += line;
-  }
+  for (const PgnHeaderTag& tag : GameHeaderTags(date)) text += PgnTagLine(tag.name, tag.value);
   return text;
 }
 

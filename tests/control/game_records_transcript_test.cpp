@@ -100,6 +100,16 @@ TEST(GameRecordsTranscript, PgnSetsTagsByTheirOwnRulesAndTagsShowsThem) {
             "[WhiteElo \"1850\"]\n[Black \"Tolvex 21.6 RV\"]\n[BlackElo \"\"]\n[Result \"*\"]\nWhite(1): ");
 }
 
+// A quote or backslash in a tag value is escaped, so that the value ends where it should.
+TEST(GameRecordsTranscript, SavegameEscapesQuotesAndBackslashesInTagValues) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "pgn White Ann \"Q\" a\\b\nsavegame game.pgn\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string saved = ReadWholeFile(directory.File("game.pgn"));
+  EXPECT_NE(saved.find("[White \"Ann \\\"Q\\\" a\\\\b \"]\n"), std::string::npos) << saved;
+  EXPECT_EQ(PgnExtractComplaints(directory.File("game.pgn")), "");
+}
+
 TEST(GameRecordsTranscript, ReadAndLoadReportFilesThatCannotBeOpened) {
   EXPECT_EQ(Transcript("read missing.pgn\nload missing.txt x\nload\nquit\n"),
             "White(1): file missing.pgn does not exist.\nWhite(1): file does not exist.\n"
