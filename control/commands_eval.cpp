@@ -10,6 +10,7 @@
 #include "common/file_handle.h"
 #include "common/game_state.h"
 #include "common/input.h"
+#include "common/pending_file.h"
 #include "common/print.h"
 #include "common/words.h"
 #include "control/command_handlers.h"
@@ -41,8 +42,8 @@ void BuildPersonalityPath(char* path, const char* name, bool add_extension) {
 void SavePersonality(const char* name) {
   char path[PERSONALITY_PATH_SIZE];
   BuildPersonalityPath(path, name, true);
-  FileHandle file(std::fopen(path, "wb"));
-  if (file == nullptr) {
+  PendingFile file(path);
+  if (file.get() == nullptr) {
     EmitMessage(SHOW_ALWAYS, "ERROR.  Unable to open personality file %s for writing\n", name);
     return;
   }
@@ -54,6 +55,7 @@ void SavePersonality(const char* name) {
   std::fprintf(out, "extension/mate        %4.2f\n", mate_extension / 4.0);
   std::fprintf(out, "selective             %d %d\n", null_depth_min / 4 - 1, null_depth_max / 4 - 1);
   WritePersonalityTermLines(out);
+  if (!file.Commit()) EmitMessage(SHOW_ALWAYS, "ERROR!  unable to write %s.\n", path);
 }
 
 // An "exit" line would close the command file that is being read around this load; in a

@@ -10,6 +10,7 @@
 #include "common/control_block.h"
 #include "common/file_handle.h"
 #include "common/game_state.h"
+#include "common/pending_file.h"
 #include "common/pgn_header.h"
 #include "common/print.h"
 #include "common/words.h"
@@ -96,16 +97,19 @@ std::string GameAsPgn() {
   return text + tag_result + "\n";
 }
 
-// The whole file is written from text already complete, so that no half-written game is
-// left behind.
+// The whole file is written from text already complete, and replaces the old one only
+// when all of it was written.
 void SaveGameToFile(const char* name, const std::string& text) {
-  FileHandle file(std::fopen(name, "w"));
-  if (!file) {
+  PendingFile file(name);
+  if (file.get() == nullptr) {
     EmitMessage(SHOW_ALWAYS, "unable to open %s for write.\n", name);
     return;
   }
   std::fwrite(text.data(), 1, text.size(), file.get());
-  file.reset();
+  if (!file.Commit()) {
+    EmitMessage(SHOW_ALWAYS, "ERROR!  unable to write %s.\n", name);
+    return;
+  }
   EmitMessage(SHOW_GENERAL, "PGN save complete.\n");
 }
 

@@ -220,6 +220,18 @@ TEST_F(BookCreationTest, AMissingOrReadOnlyDirectoryKeepsTheOldBook) {
   EXPECT_TRUE(Book("locked/book.bin") == old_book);
 }
 
+// Creations stopped by a signal leave their partial books behind; no process holds them,
+// so the next creation removes them all instead of running out of names.
+TEST_F(BookCreationTest, PartialBooksOfStoppedCreationsAreRemoved) {
+  WriteWholeFile(directory_.File("book.bin.partial"), "left by a stopped creation");
+  for (int number = 1; number < 100; ++number)
+    WriteWholeFile(directory_.File("book.bin.partial" + std::to_string(number)), "left by a stopped creation");
+  const std::string output = Create(Game("1-0", "1. e4 e5"), "book create games.pgn 30");
+  EXPECT_NE(output.find("book contains 2 unique positions.\n"), std::string::npos) << output;
+  for (const auto& entry : std::filesystem::directory_iterator(directory_.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
+}
+
 TEST_F(BookCreationTest, TheNewBookIsPlayedAtOnce) {
   std::string pgn;
   for (int i = 0; i < 3; ++i) pgn += Game("1-0", "1. c4 e5");
