@@ -66,7 +66,7 @@ struct Parser {
   std::FILE* pgn;
   SmpBlock* root;
   const CreateRequest& request;
-  SortRunDirectory& runs;
+  SortRunFiles& runs;
   std::vector<BookSortRecord> buffer;
   ParseCounts counts;
   int result_code = kUnknown;
@@ -124,7 +124,7 @@ void WriteRun(Parser& p) {
     return;
   }
   p.counts.sort_files += 1;
-  if (!WriteBookSortFile(p.runs, p.buffer.data(), static_cast<int>(p.buffer.size()), p.counts.sort_files))
+  if (!WriteBookSortFile(p.runs, p.buffer.data(), static_cast<int>(p.buffer.size())))
     p.refused = true;
   p.buffer.clear();
 }
@@ -266,11 +266,7 @@ bool BuildBook(std::FILE* pgn, SmpBlock* root, const CreateRequest& request) {
     EmitMessage(SHOW_ALWAYS, "ERROR!  unable to create book file %s.\n", request.output_name.c_str());
     return false;
   }
-  SortRunDirectory runs;
-  if (!runs.Ready()) {
-    EmitMessage(SHOW_ALWAYS, "ERROR!  unable to make a directory for the sort files.\n");
-    return false;
-  }
+  SortRunFiles runs;
   Parser parser{pgn, root, request, runs, {}, {}};
   try {
     parser.buffer.reserve(static_cast<std::size_t>(book_sort_run_records));
