@@ -24,6 +24,7 @@
 #include "common/display.h"
 #include "common/format.h"
 #include "common/game_state.h"
+#include "common/input_file.h"
 #include "common/pending_file.h"
 #include "common/print.h"
 #include "common/words.h"
@@ -310,9 +311,10 @@ bool BuildBook(std::FILE* pgn, SmpBlock* root, const CreateRequest& request) {
 void CreateBookFromPgn(char** words, int word_count, SmpBlock* root) {
   CreateRequest request;
   if (!ReadRequest(words, word_count, request)) return;
-  std::FILE* pgn = std::fopen(words[2], "r");
+  bool missing = false;
+  std::FILE* pgn = OpenInputFile(words[2], missing);
   if (pgn == nullptr) {
-    WriteDirect("file %s does not exist.\n", words[2]);
+    if (missing) WriteDirect("file %s does not exist.\n", words[2]);
     return;
   }
   FetchNextPgnItem(nullptr, PGN_SKIP_COMMENTS);

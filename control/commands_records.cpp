@@ -10,6 +10,7 @@
 #include "common/control_block.h"
 #include "common/file_handle.h"
 #include "common/game_state.h"
+#include "common/input_file.h"
 #include "common/pending_file.h"
 #include "common/pgn_header.h"
 #include "common/print.h"
@@ -200,9 +201,10 @@ int ReadGame(SmpBlock* root, bool append) {
   ClearPonderState();
   FileHandle file;
   if (command_word_count > 1) {
-    file.reset(std::fopen(command_words[1], "r"));
+    bool missing = false;
+    file.reset(OpenInputFile(command_words[1], missing));
     if (!file) {
-      EmitMessage(SHOW_ALWAYS, "file %s does not exist.\n", command_words[1]);
+      if (missing) EmitMessage(SHOW_ALWAYS, "file %s does not exist.\n", command_words[1]);
       return CMD_DONE;
     }
   } else {
@@ -277,9 +279,10 @@ int HandleLoad(SmpBlock* root) {
     WriteDirect("usage:  input <filename> title\n");
     return CMD_DONE;
   }
-  FileHandle file(std::fopen(command_words[1], "r"));
+  bool missing = false;
+  FileHandle file(OpenInputFile(command_words[1], missing));
   if (!file) {
-    EmitMessage(SHOW_ALWAYS, "file does not exist.\n");
+    if (missing) EmitMessage(SHOW_ALWAYS, "file does not exist.\n");
     return CMD_DONE;
   }
   char title[COMMAND_WORD_SIZE];

@@ -13,6 +13,7 @@
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/input.h"
+#include "common/input_file.h"
 #include "common/numa_layout.h"
 #include "common/print.h"
 #include "common/words.h"
@@ -21,6 +22,7 @@
 #include "control/game_loop.h"
 #include "control/saved_game_settings.h"
 #include "control/interpreter.h"
+#include "platform/file_access.h"
 #include "platform/page_memory.h"
 #include "search/hash_sizing.h"
 
@@ -82,7 +84,9 @@ void RunArgumentPass(int argc, char** argv, bool before_startup) {
 void RunRcPass(bool before_startup) {
   char name[PATH_SIZE + 16];
   std::snprintf(name, sizeof(name), "%s/tolvex.rc", rcfile_path);
-  std::FILE* rc = std::fopen(name, "r");
+  // Read twice, the file is reported once.
+  bool missing = false;
+  std::FILE* rc = before_startup ? OpenInputFile(name, missing) : OpenRegularFileForReading(name).stream;
   if (rc != nullptr && PushCommandStream(rc, 0)) {
     char line[COMMAND_LINE_SIZE];
     while (TakeInputLine(line, 1) > 0) {
@@ -103,7 +107,8 @@ void RememberGameDefaults() {
 }
 
 void LoadDefaultPersonality() {
-  std::FILE* personality = std::fopen("tolvex.prs", "r");
+  bool missing = false;
+  std::FILE* personality = OpenInputFile("tolvex.prs", missing);
   if (personality == nullptr) return;
   std::fclose(personality);
   EmitMessage(SHOW_ALWAYS, "using default personality file \"tolvex.prs\"\n");

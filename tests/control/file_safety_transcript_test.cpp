@@ -1,6 +1,9 @@
 // Files that are not what they seem, through the built engine: saves to a full device keep
-// the old file.
+// the old file, and commands that read files refuse FIFOs, directories, files already being
+// read and files that cannot be opened, each with its reason.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -71,6 +74,64 @@ TEST(SavesToAFullDevice, ASaveThatSucceedsReplacesTheOldFile) {
   EXPECT_EQ(ReadWholeFile(directory.File("old.fen")),
             "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\nexit\n");
   EXPECT_FALSE(HasTemporaryBeside(directory));
+}
+
+// Each command that reads a file, given a FIFO without a writer, a directory or a name that
+// cannot be opened: refused at once with the reason, never waiting.
+TEST(CommandsThatReadFiles, OpenOnlyRegularFilesAndSayWhy) {
+  TestDirectory directory;
+  ASSERT_EQ(mkfifo(directory.File("fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(directory.File("dir"));
+  std::filesystem::create_symlink("loop", directory.File("loop"));
+  const std::string not_regular = "ERROR!  fifo is not a regular file.\n";
+  const std::string unopenable = "ERROR!  unable to open loop: Too many levels of symbolic links.\n";
+  const struct {
+    std::string command, said;
+  } cases[] = {
+      {"read fifo", not_regular},
+      {"reada dir", "ERROR!  dir is not a regular file.\n"},
+      {"load fifo title", not_regular},
+      {"input fifo", not_regular},
+      {"input dir", "ERROR!  dir is not a regular file.\n"},
+      {"test fifo", not_regular},
+      {"evtest fifo", not_regular},
+      {"book create fifo 30", not_regular},
+      {"annotate fifo w 1-999 1 1", not_regular},
+      {"personality load fifo", "Loading personality file ./fifo\nERROR!  ./fifo is not a regular file.\n"},
+      {"read loop", unopenable},
+      {"input loop", unopenable},
+      {"book create loop 30", unopenable},
+  };
+  for (const auto& c : cases) {
+    const std::string output = FromFirstPrompt(RunBounded(directory, c.command + "\nquit\n"));
+    EXPECT_EQ(output, "White(1): " + c.said + "White(1): ") << c.command;
+  }
+}
+
+TEST(CommandsThatReadFiles, ANonRegularRcFileIsSkippedWithItsReason) {
+  TestDirectory directory;
+  std::filesystem::create_directories(directory.File("rc/tolvex.rc"));
+  const std::string output = RunBounded(directory, "mn 3\nquit\n", "", "TOLVEX_RC_PATH=rc");
+  EXPECT_NE(output.find("ERROR!  rc/tolvex.rc is not a regular file.\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find("is not a regular file", output.find("regular file") + 1), std::string::npos) << output;
+  EXPECT_NE(output.find("White(1): move number set to 3\n"), std::string::npos) << output;
+}
+
+// A command file that inputs itself, directly or from a personality file, is refused at
+// each "input" line while it is being read, so its lines run once.
+TEST(CommandsThatReadFiles, AFileAlreadyBeingReadIsNotInputAgain) {
+  TestDirectory directory;
+  WriteWholeFile(directory.File("self.txt"), "input self.txt\ninput ./self.txt\ninput self.txt\n");
+  const std::string refused = "ERROR!  self.txt is already being read.\n";
+  const std::string refused_by_path = "ERROR!  ./self.txt is already being read.\n";
+  EXPECT_EQ(FromFirstPrompt(RunBounded(directory, "input self.txt\nmn 4\nquit\n")),
+            "White(1): White(1): " + refused + "White(1): " + refused_by_path + "White(1): " + refused +
+                "White(1): move number set to 4\nWhite(4): ");
+  // The first "input" of the personality file opens it; the rest, and every line read from
+  // it afterwards, are refused.
+  EXPECT_EQ(FromFirstPrompt(RunBounded(directory, "personality load self.txt\nquit\n")),
+            "White(1): Loading personality file ./self.txt\n" + refused_by_path + refused + "White(1): " + refused +
+                "White(1): " + refused_by_path + "White(1): " + refused + "White(1): ");
 }
 
 }  // namespace
