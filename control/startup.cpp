@@ -1,5 +1,6 @@
 #include "control/startup.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -75,7 +76,7 @@ void RunArgumentPass(int argc, char** argv, bool before_startup) {
     if (before_startup)
       runs = early;
     else
-      runs = std::strcmp(word, "c") != 0 && !(early && std::strstr(word, "path") != nullptr);
+      runs = std::strcmp(word, "c") != 0 && !early;
     if (runs) RunStartupLine(word, "ERROR \"%s\" is unknown command-line option\n");
   }
   display_board_state = RootBlock()->board_state;
@@ -125,7 +126,10 @@ bool RunsBeforeStartup(const char* line) {
   BreakLineIntoWords(line, delimiters, words.words);
   const char* keyword = MatchCommandKeyword(words.words[0], words.words[1]);
   if (keyword == nullptr) return false;
-  for (const char* early : {"log", "logpath", "perspath", "bookpath", "tbpath"})
+  // "log" with a number picks the first files' number; any other "log" opens or removes
+  // files, which only makes sense once start-up has opened its own.
+  if (std::strcmp(keyword, "log") == 0) return std::isdigit(static_cast<unsigned char>(words.words[1][0])) != 0;
+  for (const char* early : {"logpath", "perspath", "bookpath", "tbpath"})
     if (std::strcmp(keyword, early) == 0) return true;
   return false;
 }
