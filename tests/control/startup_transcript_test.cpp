@@ -71,6 +71,25 @@ TEST(StartupTranscript, ACommandLineWordThatOpensFilesRunsOnce) {
   EXPECT_FALSE(std::filesystem::exists(directory.File("game.003")));
 }
 
+// A log folder that cannot take the files is refused at start-up and the one set before
+// kept; one named after start-up changes nothing, so the next game's files still open.
+TEST(StartupTranscript, ALogFolderThatCannotTakeTheFilesIsRefused) {
+  TestDirectory directory;
+  const EngineRun refused = RunEngine(directory, "quit\n", {"logpath=/nonexistent/dir"});
+  EXPECT_EQ(refused.exit_code, 0);
+  EXPECT_NE(refused.output.find("ERROR!  /nonexistent/dir is not a folder that can be written; logpath stays " +
+                                directory.path().string() + ".\n"),
+            std::string::npos)
+      << refused.output;
+  EXPECT_TRUE(std::filesystem::exists(directory.File("log.001")));
+  const EngineRun late = RunEngine(directory, "sd 2\nlogpath /nonexistent/dir\ne4\nnew\nsavepos\nquit\n");
+  EXPECT_EQ(late.exit_code, 0) << late.output;
+  EXPECT_NE(late.output.find("ERROR -- this must be used on command line only\n"), std::string::npos);
+  EXPECT_EQ(late.output.find("unable to open game history file"), std::string::npos) << late.output;
+  EXPECT_NE(late.output.find("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(directory.File("log.003")));
+}
+
 TEST(StartupTranscript, XboardEnvironmentAnnouncesFeaturesFirst) {
   TestDirectory directory;
   const EngineRun run = RunEngine(directory, "quit\n", {}, {{"TOLVEX_XBOARD", "1"}});
