@@ -24,6 +24,8 @@
 #include "common/display.h"
 #include "common/format.h"
 #include "common/game_state.h"
+#include "common/input_file.h"
+#include "common/pending_file.h"
 #include "common/print.h"
 #include "common/words.h"
 #include "search/search_clock.h"
@@ -40,7 +42,6 @@ constexpr int PROGRESS_MOVES = 100000;
 constexpr int PROGRESS_LINE_MOVES = 6000000;
 constexpr int MAX_PLAY_WEIGHT = 0x7F;
 constexpr std::uint8_t WHITE_MOVER = 0x80;
-constexpr int TEMPORARY_NAME_ATTEMPTS = 100;
 constexpr const char* NOT_A_MOVE_CHARACTERS = "0123456789/-.*";
 
 enum ResultCode { kDrawn = 0, kBlackWon = 1, kWhiteWon = 2, kUnknown = 3 };
@@ -66,7 +67,7 @@ struct Parser {
   std::FILE* pgn;
   SmpBlock* root;
   const CreateRequest& request;
-  SortRunDirectory& runs;
+  SortRunFiles& runs;
   std::vector<BookSortRecord> buffer;
   ParseCounts counts;
   int result_code = kUnknown;
@@ -124,7 +125,7 @@ void WriteRun(Parser& p) {
     return;
   }
   p.counts.sort_files += 1;
-  if (!WriteBookSortFile(p.runs, p.buffer.data(), static_cast<int>(p.buffer.size()), p.counts.sort_files))
+  if (!WriteBookSortFile(p.runs, p.buffer.data(), static_cast<int>(p.buffer.size())))
     p.refused = true;
   p.buffer.clear();
 }
@@ -244,38 +245,6 @@ std::int32_t VersionOfThisProgram() {
   return static_cast<std::int32_t>(major * 65536 + minor);
 }
 
-// The new book is written beside its final name and renamed over it only when whole, so a
-// failed build never touches the old book; the temporary file is made new, never reused.
-class PendingBook {
- public:
-  explicit PendingBook(const std::string& final_name) : final_name_(final_name) {
-    for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS && file_ == nullptr; ++attempt) {
-      temporary_name_ = final_name + ".partial" + (attempt ? std::to_string(attempt) : "");
-      file_ = std::fopen(temporary_name_.c_str(), "wb+x");
-    }
-  }
-  ~PendingBook() {
-    if (file_ == nullptr) return;
-    std::fclose(file_);
-    std::remove(temporary_name_.c_str());
-  }
-  PendingBook(const PendingBook&) = delete;
-  PendingBook& operator=(const PendingBook&) = delete;
-  std::FILE* file() const { return file_; }
-  // Renames the book into place; the open stream goes with it.
-  std::FILE* Commit() {
-    if (std::fflush(file_) != 0 || std::rename(temporary_name_.c_str(), final_name_.c_str()) != 0) return nullptr;
-    std::FILE* committed = file_;
-    file_ = nullptr;
-    return committed;
-  }
-
- private:
-  std::string final_name_;
-  std::string temporary_name_;
-  std::FILE* file_ = nullptr;
-};
-
 void PrintSummary(const CreateRequest& request, const ParseCounts& parsed, const MergeCounts& merged,
                   std::uint32_t start) {
   EmitMessage(SHOW_ALWAYS, "\n\nparsed %d moves (%d games).\n", parsed.moves_parsed, parsed.games);
@@ -292,16 +261,13 @@ void PrintSummary(const CreateRequest& request, const ParseCounts& parsed, const
 
 // Parses, merges and commits; false when the old book stays (the reason printed).
 bool BuildBook(std::FILE* pgn, SmpBlock* root, const CreateRequest& request) {
-  PendingBook book(request.output_name);
-  if (book.file() == nullptr) {
+  // Built beside the old book, which a failed build never touches.
+  PendingFile book(request.output_name);
+  if (book.get() == nullptr) {
     EmitMessage(SHOW_ALWAYS, "ERROR!  unable to create book file %s.\n", request.output_name.c_str());
     return false;
   }
-  SortRunDirectory runs;
-  if (!runs.Ready()) {
-    EmitMessage(SHOW_ALWAYS, "ERROR!  unable to make a directory for the sort files.\n");
-    return false;
-  }
+  SortRunFiles runs;
   Parser parser{pgn, root, request, runs, {}, {}};
   try {
     parser.buffer.reserve(static_cast<std::size_t>(book_sort_run_records));
@@ -324,9 +290,9 @@ bool BuildBook(std::FILE* pgn, SmpBlock* root, const CreateRequest& request) {
   SortRunMerger merger(runs, parser.counts.sort_files);
   if (!merger.Ready()) return false;
   MergeCounts merged;
-  if (!MergeRunsIntoBook(merger, book.file(), request.kind, request.filters, VersionOfThisProgram(), merged))
+  if (!MergeRunsIntoBook(merger, book.get(), request.kind, request.filters, VersionOfThisProgram(), merged))
     return false;
-  std::FILE* committed = book.Commit();
+  std::FILE* committed = book.CommitKeepingOpen();
   if (committed == nullptr) {
     EmitMessage(SHOW_ALWAYS, "ERROR!  unable to put the new book in place as %s.\n", request.output_name.c_str());
     return false;
@@ -346,9 +312,10 @@ bool BuildBook(std::FILE* pgn, SmpBlock* root, const CreateRequest& request) {
 void CreateBookFromPgn(char** words, int word_count, SmpBlock* root) {
   CreateRequest request;
   if (!ReadRequest(words, word_count, request)) return;
-  std::FILE* pgn = std::fopen(words[2], "r");
+  bool missing = false;
+  std::FILE* pgn = OpenInputFile(words[2], missing);
   if (pgn == nullptr) {
-    WriteDirect("file %s does not exist.\n", words[2]);
+    if (missing) WriteDirect("file %s does not exist.\n", words[2]);
     return;
   }
   FetchNextPgnItem(nullptr, PGN_SKIP_COMMENTS);

@@ -2,17 +2,15 @@
 #include "book/book_sort_runs.h"
 
 #include <algorithm>
-#include <random>
 #include <string>
 
 #include "common/control_block.h"
 #include "common/print.h"
+#include "common/scratch_file.h"
 
 namespace tolvex {
 
 namespace {
-
-constexpr int DIRECTORY_ATTEMPTS = 100;
 
 void EncodeSortRecord(const BookSortRecord& record, unsigned char* bytes) {
   for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(record.book_key >> (8 * i));
@@ -33,38 +31,25 @@ int CompareSortRecords(const BookSortRecord& a, const BookSortRecord& b) {
   return a.book_key > b.book_key ? 1 : 0;
 }
 
-SortRunDirectory::SortRunDirectory() {
-  std::error_code error;
-  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
-  if (error) return;
-  std::random_device seed;
-  for (int attempt = 0; attempt < DIRECTORY_ATTEMPTS; ++attempt) {
-    const std::filesystem::path candidate = base / ("tolvex-sort-" + std::to_string(seed()));
-    if (std::filesystem::create_directory(candidate, error)) {
-      path_ = candidate;
-      return;
-    }
-  }
+SortRunFiles::~SortRunFiles() {
+  for (std::FILE* run : runs_) std::fclose(run);
 }
 
-SortRunDirectory::~SortRunDirectory() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  for (int number = 1; number <= highest_; ++number) std::filesystem::remove(RunPath(number), ignored);
-  std::filesystem::remove(path_, ignored);
+std::FILE* SortRunFiles::AddRun() {
+  std::FILE* run = CreateScratchFile();
+  if (run != nullptr) runs_.push_back(run);
+  return run;
 }
 
-std::string SortRunDirectory::RunPath(int number) const {
-  char name[32];
-  std::snprintf(name, sizeof(name), "sort.%d", number);
-  return (path_ / name).string();
+std::FILE* SortRunFiles::Run(int number) const {
+  if (number < 1 || number > static_cast<int>(runs_.size())) return nullptr;
+  return runs_[static_cast<std::size_t>(number - 1)];
 }
 
-bool WriteBookSortFile(SortRunDirectory& directory, BookSortRecord* records, int n, int number) {
+bool WriteBookSortFile(SortRunFiles& runs, BookSortRecord* records, int n) {
   std::sort(records, records + n,
             [](const BookSortRecord& a, const BookSortRecord& b) { return CompareSortRecords(a, b) < 0; });
-  directory.NoteRun(number);
-  std::FILE* file = std::fopen(directory.RunPath(number).c_str(), "wb+");
+  std::FILE* file = runs.AddRun();
   if (file == nullptr) {
     WriteDirect("ERROR.  unable to open sort output file\n");
     return false;
@@ -78,17 +63,17 @@ bool WriteBookSortFile(SortRunDirectory& directory, BookSortRecord* records, int
     written = std::fwrite(bytes, 1, size, file) == size;
     done += part;
   }
-  written = std::fclose(file) == 0 && written;
+  written = std::fflush(file) == 0 && written;
   if (!written) EmitMessage(SHOW_ALWAYS, "ERROR!  write failed, disk probably full.\n");
   return written;
 }
 
-SortRunMerger::SortRunMerger(const SortRunDirectory& directory, int count) {
+SortRunMerger::SortRunMerger(const SortRunFiles& runs, int count) {
   readers_.resize(static_cast<std::size_t>(count));
   for (int number = 1; number <= count; ++number) {
     RunReader& reader = readers_[static_cast<std::size_t>(number - 1)];
-    reader.file = std::fopen(directory.RunPath(number).c_str(), "rb");
-    if (reader.file == nullptr) {
+    reader.file = runs.Run(number);
+    if (reader.file == nullptr || std::fseek(reader.file, 0, SEEK_SET) != 0) {
       WriteDirect("unable to open sort.%d file, may be too many files open.\n", number);
       return;
     }
@@ -96,11 +81,6 @@ SortRunMerger::SortRunMerger(const SortRunDirectory& directory, int count) {
     Refill(reader);
   }
   ready_ = true;
-}
-
-SortRunMerger::~SortRunMerger() {
-  for (RunReader& reader : readers_)
-    if (reader.file != nullptr) std::fclose(reader.file);
 }
 
 void SortRunMerger::Refill(RunReader& reader) {

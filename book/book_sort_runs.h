@@ -1,9 +1,8 @@
-// The sorted runs of book creation: their fresh directory, writing one run, and the merge
-// that reads them back in key order a buffer at a time.
+// The sorted runs of book creation: their files, writing one run, and the merge that reads
+// them back in key order a buffer at a time.
 #pragma once
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -11,32 +10,31 @@
 
 namespace tolvex {
 
-// A directory of its own for the run files "sort.%d", removed with them afterwards.
-class SortRunDirectory {
+// The run files of one creation: files without names in the temporary folder, so that no
+// run is left behind however the creation or the program ends.
+class SortRunFiles {
  public:
-  SortRunDirectory();
-  ~SortRunDirectory();
-  SortRunDirectory(const SortRunDirectory&) = delete;
-  SortRunDirectory& operator=(const SortRunDirectory&) = delete;
-  bool Ready() const { return !path_.empty(); }
-  std::string RunPath(int number) const;
-  // Run files up to number exist and are removed with the directory.
-  void NoteRun(int number) { highest_ = number > highest_ ? number : highest_; }
+  SortRunFiles() = default;
+  ~SortRunFiles();
+  SortRunFiles(const SortRunFiles&) = delete;
+  SortRunFiles& operator=(const SortRunFiles&) = delete;
+  // A new empty run, the next number; null when none can be made.
+  std::FILE* AddRun();
+  // Run number (from 1), or null when there is no such run.
+  std::FILE* Run(int number) const;
 
  private:
-  std::filesystem::path path_;
-  int highest_ = 0;
+  std::vector<std::FILE*> runs_;
 };
 
-// Sorts the n records and writes them as run number; false when the run could not be
+// Sorts the n records and writes them as a new run; false when the run could not be
 // written whole (the message is printed).
-bool WriteBookSortFile(SortRunDirectory& directory, BookSortRecord* records, int n, int number);
+bool WriteBookSortFile(SortRunFiles& runs, BookSortRecord* records, int n);
 
 // Reads runs 1..count back merged in ascending key order (lowest run first on equal keys).
 class SortRunMerger {
  public:
-  SortRunMerger(const SortRunDirectory& directory, int count);
-  ~SortRunMerger();
+  SortRunMerger(const SortRunFiles& runs, int count);
   SortRunMerger(const SortRunMerger&) = delete;
   SortRunMerger& operator=(const SortRunMerger&) = delete;
   bool Ready() const { return ready_; }
@@ -47,7 +45,7 @@ class SortRunMerger {
 
  private:
   struct RunReader {
-    std::FILE* file = nullptr;
+    std::FILE* file = nullptr;  // the run's own, not closed here
     std::vector<BookSortRecord> buffer;
     int remaining = 0;
     int next = 0;

@@ -32,9 +32,8 @@ int PollPendingInput();
 // says whether its lines may reach the shell escape. Returns 1, or 0 when the files
 // already nest COMMAND_FILE_DEPTH deep: the stream is then closed and an error printed.
 int PushCommandStream(std::FILE* stream, int shell_allowed, FileEnd end_rule = FileEnd::kReported);
-// The "input" command: 1 opened, 0 the file cannot be opened (nothing printed), -1 too
-// deep (error printed). The file's end resumes the source that opened it.
-int OpenCommandFile(const char* name);
+// True when name is, by whatever path, one of the command files being read now.
+bool CommandFileBeingRead(const char* name);
 // The "exit" command: closes the file being read and drops its pending text; reading goes
 // back to the source that opened it. Nothing happens while standard input is read.
 void CloseCommandFile();

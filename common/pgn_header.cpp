@@ -16,4 +16,13 @@ std::array<PgnHeaderTag, PGN_HEADER_TAG_COUNT> GameHeaderTags(const char* date) 
            {"Result", tag_result}}};
 }
 
+std::string PgnTagLine(const char* name, const char* value) {
+  std::string line = std::string("[") + name + " \"";
+  for (const char* c = value; *c != 0; ++c) {
+    if (*c == '"' || *c == '\\') line += '\\';
+    line += *c;
+  }
+  return line + "\"]\n";
+}
+
 }  // namespace tolvex

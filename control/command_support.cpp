@@ -8,6 +8,7 @@
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/print.h"
+#include "search/hash_sizing.h"
 
 namespace tolvex {
 
@@ -49,6 +50,12 @@ void RecountMovesToControl() {
   if (control.secondary_control_moves > 0) {
     while (control.moves_to_control <= 0) control.moves_to_control += control.secondary_control_moves;
   }
+}
+
+bool SizeWordUsable(const char* word) {
+  if (SizeSuffixKnown(word)) return true;
+  EmitMessage(SHOW_ALWAYS, "ERROR.  Unknown size suffix in %s, use K or M.\n", word);
+  return false;
 }
 
 }  // namespace tolvex

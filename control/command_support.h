@@ -25,4 +25,8 @@ bool SetGameMoveNumber(const char* word);
 // Moves left to the next time control from the current move number, as after a take-back.
 void RecountMovesToControl();
 
+// A size whose suffix is neither K nor M would be taken as bytes: it is refused by name
+// (the error printed).
+bool SizeWordUsable(const char* word);
+
 }  // namespace tolvex

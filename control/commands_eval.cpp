@@ -2,7 +2,6 @@
 // files that "evaluation save" writes.
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,8 @@
 #include "common/file_handle.h"
 #include "common/game_state.h"
 #include "common/input.h"
+#include "common/input_file.h"
+#include "common/pending_file.h"
 #include "common/print.h"
 #include "common/words.h"
 #include "control/command_handlers.h"
@@ -41,8 +42,8 @@ void BuildPersonalityPath(char* path, const char* name, bool add_extension) {
 void SavePersonality(const char* name) {
   char path[PERSONALITY_PATH_SIZE];
   BuildPersonalityPath(path, name, true);
-  FileHandle file(std::fopen(path, "wb"));
-  if (file == nullptr) {
+  PendingFile file(path);
+  if (file.get() == nullptr) {
     EmitMessage(SHOW_ALWAYS, "ERROR.  Unable to open personality file %s for writing\n", name);
     return;
   }
@@ -54,6 +55,7 @@ void SavePersonality(const char* name) {
   std::fprintf(out, "extension/mate        %4.2f\n", mate_extension / 4.0);
   std::fprintf(out, "selective             %d %d\n", null_depth_min / 4 - 1, null_depth_max / 4 - 1);
   WritePersonalityTermLines(out);
+  if (!file.Commit()) EmitMessage(SHOW_ALWAYS, "ERROR!  unable to write %s.\n", path);
 }
 
 // An "exit" line would close the command file that is being read around this load; in a
@@ -87,7 +89,8 @@ void LoadPersonality(SmpBlock* root, const char* name) {
     return;
   }
   if (RefuseOwnGameFile(path)) return;
-  FileHandle file(std::fopen(path, "rb"));
+  bool missing = false;
+  FileHandle file(OpenInputFile(path, missing));
   if (file == nullptr) return;
   // The program writes lines far longer than a typed line; each must arrive whole.
   std::vector<char> line(COMMAND_LINE_SIZE);
@@ -128,11 +131,18 @@ int HandleInput(SmpBlock*) {
     WriteDirect("usage:  input <filename>\n");
     return CMD_DONE;
   }
-  // A directory opens like a file but cannot be read, and an unreadable input ends the
-  // program: it is no command file.
-  if (RefuseOwnGameFile(command_words[1])) return CMD_DONE;
-  std::error_code unused;
-  if (std::filesystem::is_directory(command_words[1], unused) || OpenCommandFile(command_words[1]) == 0)
+  const char* name = command_words[1];
+  if (RefuseOwnGameFile(name)) return CMD_DONE;
+  // A file that inputs itself would open again at each of its "input" lines.
+  if (CommandFileBeingRead(name)) {
+    EmitMessage(SHOW_ALWAYS, "ERROR!  %s is already being read.\n", name);
+    return CMD_DONE;
+  }
+  bool missing = false;
+  std::FILE* stream = OpenInputFile(name, missing);
+  if (stream != nullptr)
+    PushCommandStream(stream, 1, FileEnd::kResumesOpener);
+  else if (missing)
     EmitMessage(SHOW_ALWAYS, "file does not exist.\n");
   return CMD_DONE;
 }

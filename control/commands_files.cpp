@@ -15,6 +15,7 @@
 #include "control/command_support.h"
 #include "control/game_files.h"
 #include "control/interpreter.h"
+#include "platform/file_access.h"
 
 namespace tolvex {
 
@@ -110,6 +111,13 @@ void StoreDirectory(const char* word0, const char* value, bool several_paths) {
   for (const Target& target : targets) {
     if (several_paths && target.field == perspath) continue;
     if (std::strstr(word0, target.keyword) == nullptr) continue;
+    // Start-up cannot go on without its log and game files: a folder that cannot take
+    // them is refused, and the one set before is kept.
+    if (target.field == logpath && !DirectoryIsWritable(value)) {
+      EmitMessage(SHOW_ALWAYS, "ERROR!  %s is not a folder that can be written; logpath stays %s.\n", value,
+                  logpath);
+      return;
+    }
     CopyBounded(target.field, PATH_SIZE, value);
     return;
   }
@@ -145,7 +153,9 @@ int HandleHelp(SmpBlock*) {
   if (command_word_count > 1) {
     const char* topic = command_words[1];
     bool found = false;
-    while (!found && ReadHelpLine(file.get(), line)) found = line[0] == '<' && std::strstr(line, topic) != nullptr;
+    // The end marker of a topic is no topic, though "end" and its abbreviations are in it.
+    while (!found && ReadHelpLine(file.get(), line))
+      found = line[0] == '<' && std::strcmp(line, HELP_TOPIC_END) != 0 && std::strstr(line, topic) != nullptr;
     if (!found) {
       WriteDirect("Sorry, no help available for \"%s\"\n", topic);
       return CMD_DONE;
@@ -164,8 +174,11 @@ int HandleHelp(SmpBlock*) {
 int HandleDirectory(SmpBlock*) {
   const bool log_or_book = TestKeywordAbbreviation("logpath", command_words[0]) != 0 ||
                            TestKeywordAbbreviation("bookpath", command_words[0]) != 0;
-  if (log_or_book && log_stream != nullptr)
+  // Once start-up has opened the files, a new folder would only break what opens later.
+  if (log_or_book && (log_stream != nullptr || game_history_stream != nullptr)) {
     EmitMessage(SHOW_ALWAYS, "ERROR -- this must be used on command line only\n");
+    return CMD_DONE;
+  }
   // ';' and '/' stay inside the directory.
   command_word_count = BreakLineIntoWords(command_line, " \t=", command_words);
   if (command_word_count < 2) {

@@ -9,6 +9,7 @@
 #include "board/position_setup.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
+#include "common/pending_file.h"
 #include "common/print.h"
 #include "common/words.h"
 #include "control/command_handlers.h"
@@ -138,13 +139,16 @@ int HandleSavePosition(SmpBlock* root) {
     CopyBounded(start_fen, sizeof(start_fen), fen);
     return CMD_DONE;
   } else {
-    std::FILE* file = std::fopen(command_words[1], "wb");
-    if (file == nullptr) {
+    PendingFile file(command_words[1]);
+    if (file.get() == nullptr) {
       EmitMessage(SHOW_ALWAYS, "unable to open %s for write.\n", command_words[1]);
       return CMD_DONE;
     }
-    std::fprintf(file, "setboard %s\nexit\n", fen);
-    std::fclose(file);
+    std::fprintf(file.get(), "setboard %s\nexit\n", fen);
+    if (!file.Commit()) {
+      EmitMessage(SHOW_ALWAYS, "ERROR!  unable to write %s.\n", command_words[1]);
+      return CMD_DONE;
+    }
   }
   EmitMessage(SHOW_GENERAL, "FEN save complete.\n");
   return CMD_DONE;

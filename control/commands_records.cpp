@@ -10,6 +10,8 @@
 #include "common/control_block.h"
 #include "common/file_handle.h"
 #include "common/game_state.h"
+#include "common/input_file.h"
+#include "common/pending_file.h"
 #include "common/pgn_header.h"
 #include "common/print.h"
 #include "common/words.h"
@@ -39,11 +41,7 @@ std::string TagLines() {
   char date[16];
   std::snprintf(date, sizeof(date), "%4d.%02d.%02d", today.year, today.month, today.day);
   std::string text;
-  for (const PgnHeaderTag& tag : GameHeaderTags(date)) {
-    char line[TAG_SIZE + 32];
-    std::snprintf(line, sizeof(line), "[%s \"%s\"]\n", tag.name, tag.value);
-    text += line;
-  }
+  for (const PgnHeaderTag& tag : GameHeaderTags(date)) text += PgnTagLine(tag.name, tag.value);
   return text;
 }
 
@@ -95,16 +93,19 @@ std::string GameAsPgn() {
   return text + tag_result + "\n";
 }
 
-// The whole file is written from text already complete, so that no half-written game is
-// left behind.
+// The whole file is written from text already complete, and replaces the old one only
+// when all of it was written.
 void SaveGameToFile(const char* name, const std::string& text) {
-  FileHandle file(std::fopen(name, "w"));
-  if (!file) {
+  PendingFile file(name);
+  if (file.get() == nullptr) {
     EmitMessage(SHOW_ALWAYS, "unable to open %s for write.\n", name);
     return;
   }
   std::fwrite(text.data(), 1, text.size(), file.get());
-  file.reset();
+  if (!file.Commit()) {
+    EmitMessage(SHOW_ALWAYS, "ERROR!  unable to write %s.\n", name);
+    return;
+  }
   EmitMessage(SHOW_GENERAL, "PGN save complete.\n");
 }
 
@@ -195,9 +196,10 @@ int ReadGame(SmpBlock* root, bool append) {
   ClearPonderState();
   FileHandle file;
   if (command_word_count > 1) {
-    file.reset(std::fopen(command_words[1], "r"));
+    bool missing = false;
+    file.reset(OpenInputFile(command_words[1], missing));
     if (!file) {
-      EmitMessage(SHOW_ALWAYS, "file %s does not exist.\n", command_words[1]);
+      if (missing) EmitMessage(SHOW_ALWAYS, "file %s does not exist.\n", command_words[1]);
       return CMD_DONE;
     }
   } else {
@@ -272,9 +274,10 @@ int HandleLoad(SmpBlock* root) {
     WriteDirect("usage:  input <filename> title\n");
     return CMD_DONE;
   }
-  FileHandle file(std::fopen(command_words[1], "r"));
+  bool missing = false;
+  FileHandle file(OpenInputFile(command_words[1], missing));
   if (!file) {
-    EmitMessage(SHOW_ALWAYS, "file does not exist.\n");
+    if (missing) EmitMessage(SHOW_ALWAYS, "file does not exist.\n");
     return CMD_DONE;
   }
   char title[COMMAND_WORD_SIZE];

@@ -109,17 +109,6 @@ void ApplyAdaptiveSizing() {
   RunCommandLine(RootBlock(), line);
 }
 
-namespace {
-
-// A size whose suffix is neither K nor M would be taken as bytes: it is refused by name.
-bool SizeWordUsable(const char* word) {
-  if (SizeSuffixKnown(word)) return true;
-  EmitMessage(SHOW_ALWAYS, "ERROR.  Unknown size suffix in %s, use K or M.\n", word);
-  return false;
-}
-
-}  // namespace
-
 int HandleHash(SmpBlock*) {
   if (command_word_count > 1) {
     if (SizeWordUsable(Word(1))) ResizeHashTable(ParseSizeWord(Word(1)));

@@ -9,6 +9,7 @@
 #include "common/game_state.h"
 #include "common/print.h"
 #include "control/command_handlers.h"
+#include "control/command_support.h"
 #include "control/interpreter.h"
 #include "search/hash_sizing.h"
 #include "tablebase/block_cache.h"
@@ -60,7 +61,7 @@ int HandleEgtb(SmpBlock* root) {
 }
 
 int HandleCache(SmpBlock*) {
-  if (command_word_count < 2) return CMD_DONE;
+  if (command_word_count < 2 || !SizeWordUsable(command_words[1])) return CMD_DONE;
   // The size is an int: anything larger is refused like memory the system refuses.
   const std::int64_t bytes = ParseSizeWord(command_words[1]);
   const bool fits = bytes >= 0 && bytes <= std::numeric_limits<int>::max();

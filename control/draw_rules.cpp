@@ -25,20 +25,26 @@ struct ClaimText {
   const char* result;
 };
 
-constexpr ClaimText repetition_claim = {"%sI claim a draw by 3-fold repetition.%s\n",
+constexpr ClaimText repetition_claim = {"I claim a draw by 3-fold repetition.",
                                         "1/2-1/2 {Drawn by 3-fold repetition}\n"};
-constexpr ClaimText fifty_claim = {"%sI claim a draw by the 50 move rule.%s\n", "1/2-1/2 {Drawn by 50-move rule}\n"};
-constexpr ClaimText material_claim = {"%sI claim a draw due to insufficient material.%s\n",
+constexpr ClaimText fifty_claim = {"I claim a draw by the 50 move rule.", "1/2-1/2 {Drawn by 50-move rule}\n"};
+constexpr ClaimText material_claim = {"I claim a draw due to insufficient material.",
                                       "1/2-1/2 {Insufficient material}\n"};
-constexpr ClaimText own_repetition_claim = {"%sI claim a draw by 3-fold repetition after my move.%s\n",
+constexpr ClaimText own_repetition_claim = {"I claim a draw by 3-fold repetition after my move.",
                                             "1/2-1/2 {Drawn by 3-fold repetition}\n"};
-constexpr ClaimText own_fifty_claim = {"%sI claim a draw by the 50 move rule after my move.%s\n",
+constexpr ClaimText own_fifty_claim = {"I claim a draw by the 50 move rule after my move.",
                                        "1/2-1/2 {Drawn by 50-move rule}\n"};
-constexpr ClaimText own_material_claim = {"%sI claim a draw due to insufficient material after my move.%s\n",
+constexpr ClaimText own_material_claim = {"I claim a draw due to insufficient material after my move.",
                                           "1/2-1/2 {Insufficient material}\n"};
 
+// The highlight codes go out in their own writes around the text, and only with a line
+// that is shown.
 void AnnounceClaimLine(const ClaimText& text) {
-  EmitMessage(SHOW_GENERAL, text.claim, BeginHighlight(), EndHighlight());
+  const bool shown = control_block != nullptr && (control_block->display_mask & SHOW_GENERAL) != 0;
+  if (shown) WriteDirect("%s", BeginHighlight());
+  EmitMessage(SHOW_GENERAL, "%s", text.claim);
+  if (shown) WriteDirect("%s", EndHighlight());
+  EmitMessage(SHOW_GENERAL, "\n");
 }
 
 void AnnounceClaim(const ClaimText& text) {

@@ -17,6 +17,7 @@
 #include "common/print.h"
 #include "common/search_hooks.h"
 #include "control/saved_game_settings.h"
+#include "control/server_lines.h"
 #include "platform/file_identity.h"
 #include "search/transposition_table.h"
 
@@ -171,7 +172,7 @@ void StartFreshGame() {
   }
   if (ics_mode) WriteDirect("*whisper Hello from Tolvex v%s !\n", version_text);
   if (xboard_mode)
-    WriteDirect("tellicsnoalias set 1 Tolvex v%s (%d cpus)\n", version_text,
+    WriteDirect("%stellicsnoalias set 1 Tolvex v%s (%d cpus)\n", ServerLinePrefix(), version_text,
                 control->thread_count > 1 ? control->thread_count : 1);
   control->moves_since_book = 0;
   game_finished = 0;

@@ -7,6 +7,7 @@
 #include "common/input.h"
 #include "common/print.h"
 #include "platform/console_input.h"
+#include "platform/file_identity.h"
 
 namespace tolvex {
 
@@ -227,10 +228,11 @@ int PushCommandStream(std::FILE* stream, int shell_allowed, FileEnd end_rule) {
   return 1;
 }
 
-int OpenCommandFile(const char* name) {
-  std::FILE* stream = std::fopen(name, "rb");
-  if (stream == nullptr) return 0;
-  return PushCommandStream(stream, 1, FileEnd::kResumesOpener) ? 1 : -1;
+bool CommandFileBeingRead(const char* name) {
+  Current();
+  for (int depth = 1; depth <= source_depth; ++depth)
+    if (NamesOpenFile(name, sources[depth].stream)) return true;
+  return false;
 }
 
 void CloseCommandFile() {

@@ -1,5 +1,6 @@
 #include "control/startup.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/input.h"
+#include "common/input_file.h"
 #include "common/numa_layout.h"
 #include "common/print.h"
 #include "common/words.h"
@@ -21,6 +23,7 @@
 #include "control/game_loop.h"
 #include "control/saved_game_settings.h"
 #include "control/interpreter.h"
+#include "platform/file_access.h"
 #include "platform/page_memory.h"
 #include "platform/shell.h"
 #include "search/hash_sizing.h"
@@ -74,7 +77,7 @@ void RunArgumentPass(int argc, char** argv, bool before_startup) {
     if (before_startup)
       runs = early;
     else
-      runs = std::strcmp(word, "c") != 0 && !(early && std::strstr(word, "path") != nullptr);
+      runs = std::strcmp(word, "c") != 0 && !early;
     if (runs) RunStartupLine(word, "ERROR \"%s\" is unknown command-line option\n");
   }
   display_board_state = RootBlock()->board_state;
@@ -83,7 +86,9 @@ void RunArgumentPass(int argc, char** argv, bool before_startup) {
 void RunRcPass(bool before_startup) {
   char name[PATH_SIZE + 16];
   std::snprintf(name, sizeof(name), "%s/tolvex.rc", rcfile_path);
-  std::FILE* rc = std::fopen(name, "r");
+  // Read twice, the file is reported once.
+  bool missing = false;
+  std::FILE* rc = before_startup ? OpenInputFile(name, missing) : OpenRegularFileForReading(name).stream;
   if (rc != nullptr && PushCommandStream(rc, 0)) {
     char line[COMMAND_LINE_SIZE];
     while (TakeInputLine(line, 1) > 0) {
@@ -104,7 +109,8 @@ void RememberGameDefaults() {
 }
 
 void LoadDefaultPersonality() {
-  std::FILE* personality = std::fopen("tolvex.prs", "r");
+  bool missing = false;
+  std::FILE* personality = OpenInputFile("tolvex.prs", missing);
   if (personality == nullptr) return;
   std::fclose(personality);
   EmitMessage(SHOW_ALWAYS, "using default personality file \"tolvex.prs\"\n");
@@ -121,7 +127,10 @@ bool RunsBeforeStartup(const char* line) {
   BreakLineIntoWords(line, delimiters, words.words);
   const char* keyword = MatchCommandKeyword(words.words[0], words.words[1]);
   if (keyword == nullptr) return false;
-  for (const char* early : {"log", "logpath", "perspath", "bookpath", "tbpath"})
+  // "log" with a number picks the first files' number; any other "log" opens or removes
+  // files, which only makes sense once start-up has opened its own.
+  if (std::strcmp(keyword, "log") == 0) return std::isdigit(static_cast<unsigned char>(words.words[1][0])) != 0;
+  for (const char* early : {"logpath", "perspath", "bookpath", "tbpath"})
     if (std::strcmp(keyword, early) == 0) return true;
   return false;
 }

@@ -7,8 +7,8 @@ int Main(int argc, char** argv);
 // Defaults, tables, the start position, the book and game files; ends the process with
 // exit code 1 when the game history file cannot be created.
 void PrepareEngineAtStartup();
-// Whether a command-line word or rc line runs before start-up: only the directory commands
-// and "log" do, and only when the line names a path or a log.
+// Whether a command-line word or rc line runs before start-up (and only then): only the
+// directory commands and "log" with a number do.
 bool RunsBeforeStartup(const char* line);
 
 }  // namespace tolvex

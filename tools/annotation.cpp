@@ -19,6 +19,7 @@
 #include "common/control_block.h"
 #include "common/file_handle.h"
 #include "common/format.h"
+#include "common/input_file.h"
 #include "common/game_state.h"
 #include "common/pgn_header.h"
 #include "common/piece_values.h"
@@ -665,9 +666,10 @@ void AnnotatePgnGames(AnnotationForm form) {
   }
   AnnotationRun run;
   run.request.pgn_name = buffers->words[1];
-  FileHandle pgn(std::fopen(run.request.pgn_name.c_str(), "r"));
+  bool missing = false;
+  FileHandle pgn(OpenInputFile(run.request.pgn_name.c_str(), missing));
   if (pgn == nullptr) {
-    EmitMessage(SHOW_ALWAYS, "unable to open %s for input\n", run.request.pgn_name.c_str());
+    if (missing) EmitMessage(SHOW_ALWAYS, "unable to open %s for input\n", run.request.pgn_name.c_str());
     return;
   }
   PendingOutput output(run.request.pgn_name + AnnotationExtension(form));

@@ -12,6 +12,7 @@
 #include "common/control_block.h"
 #include "common/display.h"
 #include "common/file_handle.h"
+#include "common/input_file.h"
 #include "common/format.h"
 #include "common/game_state.h"
 #include "common/print.h"
@@ -54,8 +55,9 @@ bool ReadTestLine(std::FILE* file, char* line) {
 }
 
 FileHandle OpenTestFile(const char* file_name) {
-  FileHandle file(std::fopen(file_name, "rb"));
-  if (file == nullptr) WriteDirect("file %s does not exist.\n", file_name);
+  bool missing = false;
+  FileHandle file(OpenInputFile(file_name, missing));
+  if (missing) WriteDirect("file %s does not exist.\n", file_name);
   return file;
 }
 

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "book/book_settings.h"
+#include "book/book_sort_runs.h"
 #include "tests/book/book_fixture.h"
 #include "tests/control/transcript_support.h"
 
@@ -218,6 +221,44 @@ TEST_F(BookCreationTest, AMissingOrReadOnlyDirectoryKeepsTheOldBook) {
   if (locked.find("parsing") != std::string::npos) GTEST_SKIP() << "the directory is writable for this user";
   EXPECT_EQ(locked, "ERROR!  unable to create book file locked/book.bin.\n");
   EXPECT_TRUE(Book("locked/book.bin") == old_book);
+}
+
+// Creations stopped by a signal leave their partial books behind; no process holds them,
+// so the next creation removes them all instead of running out of names.
+TEST_F(BookCreationTest, PartialBooksOfStoppedCreationsAreRemoved) {
+  WriteWholeFile(directory_.File("book.bin.partial"), "left by a stopped creation");
+  for (int number = 1; number < 100; ++number)
+    WriteWholeFile(directory_.File("book.bin.partial" + std::to_string(number)), "left by a stopped creation");
+  const std::string output = Create(Game("1-0", "1. e4 e5"), "book create games.pgn 30");
+  EXPECT_NE(output.find("book contains 2 unique positions.\n"), std::string::npos) << output;
+  for (const auto& entry : std::filesystem::directory_iterator(directory_.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
+}
+
+// The runs have no names in the temporary folder, so that a creation stopped at any point
+// leaves none of them there; they read back merged in key order.
+TEST(SortRunFiles, LeaveNoNameInTheTemporaryFolder) {
+  TestDirectory folder;
+  const char* saved = std::getenv("TMPDIR");
+  const std::string saved_value = saved != nullptr ? saved : "";
+  setenv("TMPDIR", folder.path().c_str(), 1);
+  {
+    SortRunFiles runs;
+    BookSortRecord first[] = {{9, 1, 0}, {3, 2, 0}};
+    BookSortRecord second[] = {{5, 3, 0}};
+    ASSERT_TRUE(WriteBookSortFile(runs, first, 2));
+    ASSERT_TRUE(WriteBookSortFile(runs, second, 1));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    SortRunMerger merger(runs, 2);
+    ASSERT_TRUE(merger.Ready());
+    std::vector<std::uint64_t> keys;
+    for (BookSortRecord record{}; merger.Next(record);) keys.push_back(record.book_key);
+    EXPECT_EQ(keys, (std::vector<std::uint64_t>{3, 5, 9}));
+  }
+  if (saved != nullptr)
+    setenv("TMPDIR", saved_value.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
 }
 
 TEST_F(BookCreationTest, TheNewBookIsPlayedAtOnce) {

@@ -209,8 +209,7 @@ TEST(Commands, UnbuiltKeywordsAnswerAndWordsThatAreNoCommandsAreMoves) {
   EXPECT_EQ(Transcript("a\nbo\nboo\nzz create\nt\nwhi\nfla\npos\nhin\nund\ned\nmn\nmn 12\nmn 0\n"),
             "White(1): "                               // a: "accepted", silent
             "White(1): Illegal move: bo\n"            // "bogus" is a word only xboard sends
-            "White(1): ERROR -- this must be used on command line only\n"  // "boo" is "bookpath"
-            "usage:  bookpath|perspath|logpath|tbpath <path>\n"
+            "White(1): ERROR -- this must be used on command line only\n"  // "boo" is "bookpath", refused
             "White(1): usage:  <binfile> create <pgn-filename> maxply [minplay] [win/lose %]\n"
             "White(1): "  // "t" is "title", which does nothing
             "White(1): usage:  whisper <level>\n"
@@ -260,7 +259,7 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
       {"p", "usage:  bookpath|perspath|logpath|tbpath <path>\n"},
       {"pe", "usage:  bookpath|perspath|logpath|tbpath <path>\n"},
       {"perft", "usage:  perftest <depth>\n"},
-      {"boo", "ERROR -- this must be used on command line only\nusage:  bookpath|perspath|logpath|tbpath <path>\n"},
+      {"boo", "ERROR -- this must be used on command line only\n"},
       {"r", "Illegal move: r\n"},
       {"re", "usage:  reduce option value\ncurrent values are:\nreduce mindepth 1.0\nreduce value    1.0\n"},
       {"res", "usage:  reset <movenumber>\n"},

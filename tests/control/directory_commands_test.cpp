@@ -1,5 +1,5 @@
 // The four directory commands on the interpreter: the list form, shortened words, the
-// command-line-only warning.
+// command-line-only refusal.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -44,8 +44,10 @@ TEST_F(DirectoryCommands, SetTheDirectoryTheFullKeywordNames) {
       {"perspath (/p/one;/p/two)", "pers", ".", ""},
       {"tbp /t/short", "tb", "./TB", ""},
       {"tbpath (/t/open", "tb", "./TB", "ERROR multiple paths must be enclosed in ( and )\n"},
-      {"bookpath /b/late", "book", "/b/late", "ERROR -- this must be used on command line only\n"},
-      {"logpath (/l/x;/l/y)", "log", "/l/x;/l/y", "ERROR -- this must be used on command line only\n"},
+      // Refused after start-up: nothing changes.
+      {"bookpath /b/late", "book", ".", "ERROR -- this must be used on command line only\n"},
+      {"logpath (/l/x;/l/y)", "log", "<log>", "ERROR -- this must be used on command line only\n"},
+      {"logpath /nonexistent/dir", "log", "<log>", "ERROR -- this must be used on command line only\n"},
       {"tbpath", "tb", "./TB", "usage:  bookpath|perspath|logpath|tbpath <path>\n"},
   };
   for (const auto& c : cases) {
@@ -56,7 +58,8 @@ TEST_F(DirectoryCommands, SetTheDirectoryTheFullKeywordNames) {
     EXPECT_EQ(Run(c.line), c.output) << c.line;
     const std::string name = c.field;
     const char* field = name == "book" ? bookpath : name == "pers" ? perspath : name == "log" ? logpath : tbpath;
-    EXPECT_STREQ(field, c.value) << c.line;
+    const std::string value = std::strcmp(c.value, "<log>") == 0 ? directory_.path().string() : c.value;
+    EXPECT_EQ(std::string(field), value) << c.line;
   }
 }
 

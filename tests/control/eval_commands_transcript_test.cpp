@@ -192,7 +192,7 @@ TEST(InputTranscript, UsageMissingFileAndADirectory) {
   EXPECT_EQ(FromFirstPrompt(run.output),
             "White(1): usage:  input <filename>\n"
             "White(1): file does not exist.\n"
-            "White(1): file does not exist.\n"
+            "White(1): ERROR!  . is not a regular file.\n"
             "White(1): move number set to 2\n"
             "White(2): ");
 }

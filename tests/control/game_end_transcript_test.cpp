@@ -2,6 +2,7 @@
 // no move is played until a new position or a take-back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "transcript_support.h"
@@ -62,6 +63,31 @@ TEST(GameEnd, AStalemateTakesNoMoveUntilATakeBack) {
             "Black(1): Ka7\n"
             "              time used: <t>\n"
             "White(2): ");
+}
+
+// Standard output on a terminal, where the highlight codes are written; the input stays the
+// file, and the run is bounded so that a hang fails.
+std::string RunAtTerminal(const std::string& input) {
+  TestDirectory directory;
+  WriteWholeFile(directory.File(".input"), input);
+  const std::string engine = "env -u TOLVEX_XBOARD TOLVEX_LOG_PATH=. " + ShellQuote(TOLVEX_BINARY) + " < .input";
+  const std::string command = "cd " + ShellQuote(directory.path().string()) + " && timeout 60 script -qec " +
+                              ShellQuote(engine) + " /dev/null < /dev/null > .output 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  return ReadWholeFile(directory.File(".output"));
+}
+
+// The claim's codes surround its text, begin first; a claim line that is not shown writes
+// none, so no code ever ends a highlight only to begin the next.
+TEST(GameEnd, TheClaimLineIsHighlightedInOrderAndOnlyWhenShown) {
+  const std::string begin = "\033[30;107m";
+  const std::string end = "\033[0m";
+  const std::string position = "sd 2\nsetboard k7/8/8/8/8/8/p7/KN6 w - - 0 1\n";
+  const std::string shown = RunAtTerminal(position + "Kxa2\nquit\n");
+  EXPECT_NE(shown.find(begin + "I claim a draw due to insufficient material." + end), std::string::npos) << shown;
+  const std::string hidden = RunAtTerminal(position + "display nogeneral\nKxa2\nquit\n");
+  EXPECT_EQ(hidden.find("I claim"), std::string::npos) << hidden;
+  for (const std::string& output : {shown, hidden}) EXPECT_EQ(output.find(end + begin), std::string::npos) << output;
 }
 
 }  // namespace

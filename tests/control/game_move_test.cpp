@@ -76,7 +76,8 @@ TEST(RunsBeforeStartup, OnlyDirectoryCommandsAndLog) {
     bool early;
   } cases[] = {
       {"logpath=/tmp/logs", true}, {"bookpath /books", true}, {"perspath=.", true},
-      {"tbpath=(a;b)", true},      {"log off", true},         {"log=5", true},
+      {"tbpath=(a;b)", true},      {"log off", false},        {"log=5", true},
+      {"log on", false},           {"log 12", true},          {"log +3 tail.txt", false},
       {"logp=x", true},            {"savegame x.log", false}, {"input mypath.txt", false},
       {"zzzpath", false},          {"", false},               {"lo x.log", false},
       {"catalog", false},          {"personality load log.prs", false},

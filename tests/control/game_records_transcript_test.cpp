@@ -100,6 +100,16 @@ TEST(GameRecordsTranscript, PgnSetsTagsByTheirOwnRulesAndTagsShowsThem) {
             "[WhiteElo \"1850\"]\n[Black \"Tolvex 21.6 RV\"]\n[BlackElo \"\"]\n[Result \"*\"]\nWhite(1): ");
 }
 
+// A quote or backslash in a tag value is escaped, so that the value ends where it should.
+TEST(GameRecordsTranscript, SavegameEscapesQuotesAndBackslashesInTagValues) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "pgn White Ann \"Q\" a\\b\nsavegame game.pgn\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string saved = ReadWholeFile(directory.File("game.pgn"));
+  EXPECT_NE(saved.find("[White \"Ann \\\"Q\\\" a\\\\b \"]\n"), std::string::npos) << saved;
+  EXPECT_EQ(PgnExtractComplaints(directory.File("game.pgn")), "");
+}
+
 TEST(GameRecordsTranscript, ReadAndLoadReportFilesThatCannotBeOpened) {
   EXPECT_EQ(Transcript("read missing.pgn\nload missing.txt x\nload\nquit\n"),
             "White(1): file missing.pgn does not exist.\nWhite(1): file does not exist.\n"
@@ -167,6 +177,25 @@ TEST_F(HelpTranscript, KnownTopicShowsItsTextAndUnknownTopicIsRegretted) {
             "White(1): Sorry, no help available for \"nosuchthing\"\nWhite(1): ");
 }
 
+// A topic's text alone: the end marker of the topic before is not taken for "end", and the
+// sizes offered are the ones the command takes.
+TEST_F(HelpTranscript, ATopicPrintsItsOwnTextAndNothingElse) {
+  const std::string end_topic = "end, quit: end the program; the log and game files are closed.\n";
+  const struct {
+    const char* topic;
+    std::string text;
+  } cases[] = {
+      {"end", end_topic},
+      {"en", end_topic},
+      {"e", end_topic},
+      {"hash", "hash <size>: size of the transposition table (K or M).\n"},
+  };
+  for (const auto& c : cases) {
+    const EngineRun run = RunEngine(directory_, std::string("help ") + c.topic + "\nquit\n");
+    EXPECT_EQ(FromFirstPrompt(run.output), "White(1): " + c.text + "White(1): ") << c.topic;
+  }
+}
+
 TEST_F(HelpTranscript, GeneralHelpPausesAfterTwentyThreeLines) {
   const EngineRun run = RunEngine(directory_, "help\nanswer to the pause\nquit\n");
   const std::string help = ReadWholeFile(directory_.File("tolvex.hlp"));
@@ -191,7 +220,6 @@ TEST(HelpFile, EveryCommandOfTheInterpreterFindsItsOwnTopic) {
     if (line == "<end>") {
       ASSERT_TRUE(in_text || topic_lines.empty()) << "an empty topic before line " << line;
       in_text = false;
-      topic_lines.push_back(line);
       continue;
     }
     ASSERT_FALSE(in_text) << "a topic line inside a topic: " << line;
@@ -207,8 +235,6 @@ TEST(HelpFile, EveryCommandOfTheInterpreterFindsItsOwnTopic) {
         found = line;
         break;
       }
-    // The end of the general help is also the first line holding "end".
-    if (keyword == "end") continue;
     std::istringstream names(found.substr(1, found.size() - 2));
     bool named = false;
     for (std::string name; names >> name;) named = named || name == keyword;

@@ -9,6 +9,7 @@
 #include "common/game_state.h"
 #include "common/input.h"
 #include "platform/page_memory.h"
+#include "tests/control/transcript_support.h"
 #include "tests/platform/silent_standard_input.h"
 
 namespace tolvex {
@@ -164,10 +165,20 @@ TEST(PushCommandStream, NestsAtMostSixteenDeep) {
   EXPECT_EQ(TakeAll(), expected);
 }
 
-TEST(OpenCommandFile, MissingFileLeavesTheConsole) {
+// A file is known by whatever path names it, for as long as it is being read.
+TEST(CommandFileBeingRead, NamesTheFilesOfTheChainOnly) {
   EnsureControlBlock();
-  EXPECT_EQ(OpenCommandFile("/nonexistent/dir/commands.txt"), 0);
-  EXPECT_TRUE(ReadingStandardInput());
+  TestDirectory directory;
+  WriteWholeFile(directory.File("outer.txt"), "one\n");
+  WriteWholeFile(directory.File("other.txt"), "");
+  ASSERT_EQ(PushCommandStream(std::fopen(directory.File("outer.txt").c_str(), "r"), 0), 1);
+  ASSERT_EQ(PushCommandStream(FileHolding("inner\n"), 1, FileEnd::kResumesOpener), 1);
+  EXPECT_TRUE(CommandFileBeingRead(directory.File("outer.txt").c_str()));
+  EXPECT_TRUE(CommandFileBeingRead((directory.path() / "." / "outer.txt").string().c_str()));
+  EXPECT_FALSE(CommandFileBeingRead(directory.File("other.txt").c_str()));
+  EXPECT_FALSE(CommandFileBeingRead("/nonexistent/dir/commands.txt"));
+  EXPECT_EQ(TakeAll(), (std::vector<std::string>{"inner", "one", "<end>"}));
+  EXPECT_FALSE(CommandFileBeingRead(directory.File("outer.txt").c_str()));
 }
 
 TEST(TakeShellPermission, OnlyTheLineJustTakenFromAnInputFile) {

@@ -108,12 +108,14 @@ TEST(XboardTranscript, DrawScoreKibitzWhisperAndChannelUsage) {
 
 // In ICS mode every line meant for the server begins with "*", and there is no prompt.
 TEST(XboardTranscript, IcsModeMarksTheServerLines) {
-  EXPECT_EQ(Transcript("ics\nxboard\nname Someone\nping 3\nquit\n"),
+  EXPECT_EQ(Transcript("ics\nxboard\nname Someone\nping 3\nnew\nquit\n"),
             "White(1): \n"
             "*tellicsnoalias set 1 Tolvex v21.6 RV (1 cpus)\n"
             "*tellicsnoalias kibitz Hello from Tolvex v21.6 RV! (1 cpus)\n"
             "*tellicsnoalias kibitz Hello from Tolvex v21.6 RV! (1 cpus)\n"
-            "pong 3\n");
+            "pong 3\n"
+            "*whisper Hello from Tolvex v21.6 RV !\n"
+            "*tellicsnoalias set 1 Tolvex v21.6 RV (1 cpus)\n");
 }
 
 TEST(OpponentTranscript, ListsAreEditedAndShown) {

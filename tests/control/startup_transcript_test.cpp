@@ -43,21 +43,51 @@ TEST(StartupTranscript, UnknownCommandLineWords) {
                                  BANNER + "White(1): ");
 }
 
-// Directory commands and "log" run before the files are opened, "log" once more afterwards;
-// a word that only names a path or a log file runs once, after start-up.
+// Directory commands and "log" with a number run before the files are opened, and only
+// then; a word that only names a path or a log file runs once, after start-up.
 TEST(StartupTranscript, PathAndLogWordsRunBeforeStartup) {
   TestDirectory directory;
   std::filesystem::create_directory(directory.path() / "logs");
   const EngineRun run = RunEngine(directory, "quit\n",
                                   {"savegame x.log", "logpath=" + directory.File("logs"), "log 5", "zzzpath"});
   EXPECT_EQ(run.exit_code, 0);
-  // The log number and directory were set before the first files were opened; the second
-  // "log 5" changes nothing.
+  // The log number and directory were set before the first files were opened.
   EXPECT_EQ(Transcript(run), NumaLines() + NO_BOOK_LINES + "PGN save complete.\n" +
                                  "ERROR \"zzzpath\" is unknown command-line option\n" + BANNER + "White(1): ");
   EXPECT_TRUE(std::filesystem::exists(directory.File("logs/log.005")));
   EXPECT_TRUE(std::filesystem::exists(directory.File("logs/game.005")));
   EXPECT_NE(ReadWholeFile(directory.File("x.log")).find("[Result \"*\"]\n\n*\n"), std::string::npos);
+}
+
+// A word that opens files runs once, after start-up has opened its own pair: "log on"
+// makes the second pair only.
+TEST(StartupTranscript, ACommandLineWordThatOpensFilesRunsOnce) {
+  TestDirectory directory;
+  const EngineRun run = RunEngine(directory, "quit\n", {"log on"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(std::filesystem::exists(directory.File("log.001")));
+  EXPECT_TRUE(std::filesystem::exists(directory.File("log.002")));
+  EXPECT_FALSE(std::filesystem::exists(directory.File("log.003")));
+  EXPECT_FALSE(std::filesystem::exists(directory.File("game.003")));
+}
+
+// A log folder that cannot take the files is refused at start-up and the one set before
+// kept; one named after start-up changes nothing, so the next game's files still open.
+TEST(StartupTranscript, ALogFolderThatCannotTakeTheFilesIsRefused) {
+  TestDirectory directory;
+  const EngineRun refused = RunEngine(directory, "quit\n", {"logpath=/nonexistent/dir"});
+  EXPECT_EQ(refused.exit_code, 0);
+  EXPECT_NE(refused.output.find("ERROR!  /nonexistent/dir is not a folder that can be written; logpath stays " +
+                                directory.path().string() + ".\n"),
+            std::string::npos)
+      << refused.output;
+  EXPECT_TRUE(std::filesystem::exists(directory.File("log.001")));
+  const EngineRun late = RunEngine(directory, "sd 2\nlogpath /nonexistent/dir\ne4\nnew\nsavepos\nquit\n");
+  EXPECT_EQ(late.exit_code, 0) << late.output;
+  EXPECT_NE(late.output.find("ERROR -- this must be used on command line only\n"), std::string::npos);
+  EXPECT_EQ(late.output.find("unable to open game history file"), std::string::npos) << late.output;
+  EXPECT_NE(late.output.find("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(directory.File("log.003")));
 }
 
 TEST(StartupTranscript, XboardEnvironmentAnnouncesFeaturesFirst) {

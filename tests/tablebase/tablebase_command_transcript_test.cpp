@@ -87,9 +87,10 @@ TEST(TablebaseCommandTranscript, NoTablesLeaveAccessOff) {
 
 TEST(TablebaseCommandTranscript, CacheSizes) {
   TestDirectory directory;
-  const EngineRun run = RunEngine(directory, "cache 8m\ncache 100k\ncache 99999999999\ncache x\nquit\n");
+  const EngineRun run = RunEngine(directory, "cache 8m\ncache 1g\ncache 100k\ncache 99999999999\ncache x\nquit\n");
   EXPECT_EQ(AfterBanner(run),
             "EGTB cache memory =    8M bytes.\n"
+            "White(1): ERROR.  Unknown size suffix in 1g, use K or M.\n"
             "White(1): EGTB cache memory =  100K bytes.\n"
             "White(1): ERROR:  unable to malloc specified cache size, using default\n"
             "EGTB cache memory =    1M bytes.\n"

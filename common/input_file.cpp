@@ -1,0 +1,22 @@
+#include "common/input_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/control_block.h"
+#include "common/print.h"
+#include "platform/file_access.h"
+
+namespace tolvex {
+
+std::FILE* OpenInputFile(const char* name, bool& missing) {
+  const RegularFileOpening opening = OpenRegularFileForReading(name);
+  missing = opening.stream == nullptr && opening.error == ENOENT;
+  if (opening.not_regular)
+    EmitMessage(SHOW_ALWAYS, "ERROR!  %s is not a regular file.\n", name);
+  else if (opening.stream == nullptr && !missing)
+    EmitMessage(SHOW_ALWAYS, "ERROR!  unable to open %s: %s.\n", name, std::strerror(opening.error));
+  return opening.stream;
+}
+
+}  // namespace tolvex

@@ -1,0 +1,14 @@
+// Opening a file that a command reads: only a regular file is read, and a file that is
+// there but cannot be read is told apart from one that is missing.
+#pragma once
+
+#include <cstdio>
+
+namespace tolvex {
+
+// The open stream, or null. A name that is no regular file, or a file that cannot be
+// opened, is reported here; for a file that does not exist missing is set and the message
+// is the caller's, since each command words it its own way.
+std::FILE* OpenInputFile(const char* name, bool& missing);
+
+}  // namespace tolvex

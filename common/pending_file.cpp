@@ -1,0 +1,93 @@
+#include "common/pending_file.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "common/file_handle.h"
+#include "platform/file_access.h"
+#include "platform/file_lock.h"
+
+namespace tolvex {
+
+namespace {
+
+constexpr int TEMPORARY_NAME_ATTEMPTS = 100;
+constexpr const char* TEMPORARY_SUFFIX = ".partial";
+
+std::string TemporaryName(const std::string& target, int attempt) {
+  return target + TEMPORARY_SUFFIX + (attempt ? std::to_string(attempt) : "");
+}
+
+// A writer holds the lock of its temporary for as long as it lives, so a temporary whose
+// lock is free was left by a writer that is gone.
+void RemoveAbandonedTemporaries(const std::string& target) {
+  for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS; ++attempt) {
+    const std::string name = TemporaryName(target, attempt);
+    const FileHandle left(OpenRegularFileForReading(name.c_str()).stream);
+    if (left && TakeFileLock(left.get())) std::remove(name.c_str());
+  }
+}
+
+// A link is replaced by writing beside the file it names, not by replacing the link.
+std::string ReplacedFile(const std::string& name) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(name, error))) return name;
+  const std::filesystem::path named = std::filesystem::canonical(name, error);
+  return error ? name : named.string();
+}
+
+}  // namespace
+
+PendingFile::PendingFile(const std::string& name) : target_(ReplacedFile(name)) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(target_, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    file_ = std::fopen(target_.c_str(), "w");
+    return;
+  }
+  RemoveAbandonedTemporaries(target_);
+  for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS && file_ == nullptr; ++attempt) {
+    temporary_ = TemporaryName(target_, attempt);
+    file_ = std::fopen(temporary_.c_str(), "w+x");
+    if (file_ == nullptr && errno != EEXIST) break;
+  }
+  if (file_ == nullptr) {
+    temporary_.clear();
+    return;
+  }
+  TakeFileLock(file_);
+  if (std::filesystem::exists(status))
+    std::filesystem::permissions(temporary_, status.permissions(), std::filesystem::perm_options::replace, error);
+}
+
+PendingFile::~PendingFile() {
+  if (file_ != nullptr) std::fclose(file_);
+  if (!temporary_.empty()) std::remove(temporary_.c_str());
+}
+
+bool PendingFile::PutInPlace(bool written) {
+  if (temporary_.empty()) return written;
+  const bool placed = written && std::rename(temporary_.c_str(), target_.c_str()) == 0;
+  if (!placed) std::remove(temporary_.c_str());
+  temporary_.clear();
+  return placed;
+}
+
+bool PendingFile::Commit() {
+  if (file_ == nullptr) return false;
+  bool written = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+  written = std::fclose(file_) == 0 && written;
+  file_ = nullptr;
+  return PutInPlace(written);
+}
+
+std::FILE* PendingFile::CommitKeepingOpen() {
+  if (file_ == nullptr) return nullptr;
+  if (!PutInPlace(std::fflush(file_) == 0 && std::ferror(file_) == 0)) return nullptr;
+  std::FILE* kept = file_;
+  file_ = nullptr;
+  return kept;
+}
+
+}  // namespace tolvex
