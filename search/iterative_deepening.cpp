@@ -498,6 +498,7 @@ int DriveIterativeDeepening(int wtm, SearchType search_type, int skip_root_list)
     if (EndsSearch(cb, block, wtm, v, correct, trusted)) break;
     ++cb->search_iteration;
   }
+  ChooseFirstRootMoveWhenNone(block);
   return FinishSearch(cb, block);
 }
 
