@@ -95,6 +95,17 @@ TEST(EvaluationTranscript, SavedTermFileReadsBackCompletelyWithInput) {
   EXPECT_NE(output.find("White(1): move number set to 3\nWhite(3): "), std::string::npos) << output;
 }
 
+// Resizing the table clears the game position's own pawn record: a pawnless position set up
+// next (whose pawn key is 0, like a cleared record's) is scored afresh, not from old pawns.
+TEST(EvaluationTranscript, ScoreAfterATableResizeUsesNoOldPawnRecord) {
+  const std::string bare = "setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1\nscore\n";
+  const std::string fresh = Transcript(bare + "quit\n");
+  const std::string resized =
+      Transcript("setboard 4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1\nscore\nhash 1M\n" + bare + "quit\n");
+  const std::string last_score = resized.substr(resized.rfind("note: scores are for the white side"));
+  EXPECT_EQ(last_score, fresh.substr(fresh.find("note: scores are for the white side")));
+}
+
 TEST(PersonalityTranscript, SaveThenLoadRestoresEveryTermSilentlyAndSavesTheSameBytes) {
   TestDirectory directory;
   const std::string table = LongTableValues();
