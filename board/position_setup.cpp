@@ -172,11 +172,17 @@ void SetUpStartPosition(PlyStatus* status) {
 }
 
 void LoadPositionFromFen(PlyStatus* status, int word_count, char** words, int keep) {
+  if (ReadFenPosition(status, word_count, words, keep) != FenLoad::kIllegal) return;
+  SetUpStartPosition(&RootBlock()->ply_status[0]);
+  EmitMessage(SHOW_ALWAYS, "Illegal position, using normal initial chess position\n");
+}
+
+FenLoad ReadFenPosition(PlyStatus* status, int word_count, char** words, int keep) {
   auto word = [&](int i) -> const char* { return i < word_count && words[i] ? words[i] : ""; };
   std::int8_t codes[64] = {};
   if (!ReadPlacement(word(0), codes)) {
     WriteDirect("more than 8 squares on one rank\n");
-    return;
+    return FenLoad::kUnread;
   }
   bool failed = false;
   int wtm = 0;
@@ -199,6 +205,12 @@ void LoadPositionFromFen(PlyStatus* status, int word_count, char** words, int ke
     }
   }
   SmpBlock* root = RootBlock();
+  const BoardState board_before = root->board_state;
+  const PlyStatus status_before = *status;
+  const int wtm_before = game_wtm;
+  // Re-derivation restarts the repetition list; a FEN not taken leaves it as it was.
+  const auto repetitions_before = root->repetition_count;
+  const auto first_key_before = root->repetition_keys[0];
   std::memcpy(root->board_state.board, codes, 64);
   const std::int8_t* board = root->board_state.board;
   status->white_castling = static_cast<std::int8_t>(castling & CASTLE_BOTH_SIDES);
@@ -225,9 +237,12 @@ void LoadPositionFromFen(PlyStatus* status, int word_count, char** words, int ke
   RederiveBoardState(status);
   game_wtm = wtm;
   if (ReportSetUpFaults(&root->board_state) || failed) {
-    SetUpStartPosition(&root->ply_status[0]);
-    EmitMessage(SHOW_ALWAYS, "Illegal position, using normal initial chess position\n");
-    return;
+    root->board_state = board_before;
+    *status = status_before;
+    game_wtm = wtm_before;
+    root->repetition_count = repetitions_before;
+    root->repetition_keys[0] = first_key_before;
+    return FenLoad::kIllegal;
   }
   RenderBoardDiagram(DiagramTarget::kLog, root->board_state);
   if (keep == 0) {
@@ -240,6 +255,7 @@ void LoadPositionFromFen(PlyStatus* status, int word_count, char** words, int ke
   root->repetition_count = 0;
   root->repetition_keys[0] = root->board_state.hash_key;
   status->fifty_move_count = 0;
+  return FenLoad::kLoaded;
 }
 
 void RederiveBoardState(PlyStatus* status) {
