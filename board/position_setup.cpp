@@ -27,6 +27,9 @@ constexpr char kFenLetters[] = "qrb*knp*PNK*BRQ*12345678/";
 constexpr int kRankStarts[8] = {56, 48, 40, 32, 24, 16, 8, 0};
 // ReadCastling packs both sides' rights in one number, black's above white's.
 constexpr int BLACK_RIGHTS_SHIFT = 2;
+// FEN's half-move clock and move number are not used, but a count no game reaches marks a
+// broken FEN.
+constexpr int FEN_COUNTER_LIMIT = 10000;
 
 void SetUpStandardPosition(PlyStatus* status) {
   static const std::int8_t back_rank[8] = {PIECE_ROOK, PIECE_KNIGHT, PIECE_BISHOP, PIECE_QUEEN,
@@ -105,6 +108,15 @@ bool EnpassantUseful(const std::int8_t* board, int square, int wtm) {
   }
   return board[square - 8] == PIECE_PAWN || (FileOf(square) != 0 && board[square + 7] == -PIECE_PAWN) ||
          (FileOf(square) != 7 && board[square + 9] == -PIECE_PAWN);
+}
+
+// A counter field is sound when it is a count within the limit; a word that is no number
+// is not a counter at all (an EPD line's operations follow its four fields).
+bool CounterFieldSound(const char* word) {
+  const bool number = (word[0] >= '0' && word[0] <= '9') || word[0] == '-' || word[0] == '+';
+  if (!number) return true;
+  const int value = WordToInteger(word);
+  return value >= 0 && value <= FEN_COUNTER_LIMIT;
 }
 
 struct SideCounts {
@@ -203,6 +215,10 @@ FenLoad ReadFenPosition(PlyStatus* status, int word_count, char** words, int kee
       WriteDirect("enpassant status is bad.\n");
       failed = true;
     }
+  }
+  if (!CounterFieldSound(word(4)) || !CounterFieldSound(word(5))) {
+    WriteDirect("move counters are bad.\n");
+    failed = true;
   }
   SmpBlock* root = RootBlock();
   const BoardState board_before = root->board_state;
