@@ -27,6 +27,9 @@ constexpr char kFenLetters[] = "qrb*knp*PNK*BRQ*12345678/";
 constexpr int kRankStarts[8] = {56, 48, 40, 32, 24, 16, 8, 0};
 // ReadCastling packs both sides' rights in one number, black's above white's.
 constexpr int BLACK_RIGHTS_SHIFT = 2;
+// FEN's half-move clock and move number are not used, but a count no game reaches marks a
+// broken FEN.
+constexpr int FEN_COUNTER_LIMIT = 10000;
 
 void SetUpStandardPosition(PlyStatus* status) {
   static const std::int8_t back_rank[8] = {PIECE_ROOK, PIECE_KNIGHT, PIECE_BISHOP, PIECE_QUEEN,
@@ -107,6 +110,15 @@ bool EnpassantUseful(const std::int8_t* board, int square, int wtm) {
          (FileOf(square) != 7 && board[square + 9] == -PIECE_PAWN);
 }
 
+// A counter field is sound when it is a count within the limit; a word that is no number
+// is not a counter at all (an EPD line's operations follow its four fields).
+bool CounterFieldSound(const char* word) {
+  const bool number = (word[0] >= '0' && word[0] <= '9') || word[0] == '-' || word[0] == '+';
+  if (!number) return true;
+  const int value = WordToInteger(word);
+  return value >= 0 && value <= FEN_COUNTER_LIMIT;
+}
+
 struct SideCounts {
   int pawns, knights, bishops, rooks, queens, kings;
 };
@@ -172,11 +184,17 @@ void SetUpStartPosition(PlyStatus* status) {
 }
 
 void LoadPositionFromFen(PlyStatus* status, int word_count, char** words, int keep) {
+  if (ReadFenPosition(status, word_count, words, keep) != FenLoad::kIllegal) return;
+  SetUpStartPosition(&RootBlock()->ply_status[0]);
+  EmitMessage(SHOW_ALWAYS, "Illegal position, using normal initial chess position\n");
+}
+
+FenLoad ReadFenPosition(PlyStatus* status, int word_count, char** words, int keep) {
   auto word = [&](int i) -> const char* { return i < word_count && words[i] ? words[i] : ""; };
   std::int8_t codes[64] = {};
   if (!ReadPlacement(word(0), codes)) {
     WriteDirect("more than 8 squares on one rank\n");
-    return;
+    return FenLoad::kUnread;
   }
   bool failed = false;
   int wtm = 0;
@@ -198,7 +216,17 @@ void LoadPositionFromFen(PlyStatus* status, int word_count, char** words, int ke
       failed = true;
     }
   }
+  if (!CounterFieldSound(word(4)) || !CounterFieldSound(word(5))) {
+    WriteDirect("move counters are bad.\n");
+    failed = true;
+  }
   SmpBlock* root = RootBlock();
+  const BoardState board_before = root->board_state;
+  const PlyStatus status_before = *status;
+  const int wtm_before = game_wtm;
+  // Re-derivation restarts the repetition list; a FEN not taken leaves it as it was.
+  const auto repetitions_before = root->repetition_count;
+  const auto first_key_before = root->repetition_keys[0];
   std::memcpy(root->board_state.board, codes, 64);
   const std::int8_t* board = root->board_state.board;
   status->white_castling = static_cast<std::int8_t>(castling & CASTLE_BOTH_SIDES);
@@ -225,9 +253,12 @@ void LoadPositionFromFen(PlyStatus* status, int word_count, char** words, int ke
   RederiveBoardState(status);
   game_wtm = wtm;
   if (ReportSetUpFaults(&root->board_state) || failed) {
-    SetUpStartPosition(&root->ply_status[0]);
-    EmitMessage(SHOW_ALWAYS, "Illegal position, using normal initial chess position\n");
-    return;
+    root->board_state = board_before;
+    *status = status_before;
+    game_wtm = wtm_before;
+    root->repetition_count = repetitions_before;
+    root->repetition_keys[0] = first_key_before;
+    return FenLoad::kIllegal;
   }
   RenderBoardDiagram(DiagramTarget::kLog, root->board_state);
   if (keep == 0) {
@@ -240,6 +271,7 @@ void LoadPositionFromFen(PlyStatus* status, int word_count, char** words, int ke
   root->repetition_count = 0;
   root->repetition_keys[0] = root->board_state.hash_key;
   status->fifty_move_count = 0;
+  return FenLoad::kLoaded;
 }
 
 void RederiveBoardState(PlyStatus* status) {

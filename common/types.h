@@ -20,6 +20,9 @@ constexpr int MATED_AT_ROOT_SCORE = 1 - MATE_VALUE;
 constexpr int NEAR_MATE_SCORE = MATE_VALUE - 500;
 // A mate against the side within about seven moves: lost whatever the resign threshold.
 constexpr int CERTAIN_LOSS_SCORE = MATE_VALUE - 15;
+// The largest magnitude a command may give a draw score or an evaluation term: no such
+// value reads as a mate, and sums of them stay far inside an int.
+constexpr int MAX_SCORE_SETTING = MATE_THRESHOLD - 1;
 
 // Piece codes; bit 2 marks a slider, code & 5 == 5 moves diagonally, code & 6 == 6 orthogonally.
 constexpr int PIECE_NONE = 0;

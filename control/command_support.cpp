@@ -19,6 +19,14 @@ void CopyBounded(char* destination, std::size_t size, const char* text) {
   destination[length] = 0;
 }
 
+void RefuseCommandLine() {
+  // xboard mode shows no general messages: the protocol's error line names the line.
+  if (xboard_mode)
+    EmitMessage(SHOW_ALWAYS, "Error (command not legal now): %s\n", command_line);
+  else
+    EmitMessage(SHOW_GENERAL, "command not legal now.\n");
+}
+
 void ClearPonderState() {
   ponder_move = 0;
   previous_pv.pathl = 0;

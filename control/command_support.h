@@ -11,6 +11,10 @@ namespace tolvex {
 // Copies text into a buffer of size bytes, cut to fit and always terminated.
 void CopyBounded(char* destination, std::size_t size, const char* text);
 
+// Answers command_line as not legal now: the protocol's error line in xboard mode, the
+// general message at the console.
+void RefuseCommandLine();
+
 // Forgets the predicted reply and the remembered principal variation.
 void ClearPonderState();
 

@@ -15,6 +15,7 @@
 #include "control/command_support.h"
 #include "control/game_files.h"
 #include "control/interpreter.h"
+#include "control/number_words.h"
 #include "platform/file_access.h"
 
 namespace tolvex {
@@ -26,6 +27,8 @@ constexpr const char* HELP_TOPIC_END = "<end>";
 constexpr int HELP_LINE_SIZE = 128;
 constexpr int HELP_PAGE_LINES = 23;
 constexpr int LOG_LINE_SIZE = 512;
+// Log numbers count up from the one set here: far from the end of an int.
+constexpr std::int64_t MAX_LOG_NUMBER = 1000000;
 
 // Everything the game history file holds, so that a new one can carry the game on.
 std::string GameHistoryBytes() {
@@ -136,7 +139,12 @@ int HandleLog(SmpBlock*) {
   } else if (std::strcmp(word, "off") == 0) {
     StopLog();
   } else if (word[0] >= '0' && word[0] <= '9') {
-    if (log_number == 0) log_number = WordToInteger(word);
+    std::int64_t number = 0;
+    if (!ReadIntegerWord(word, 0, MAX_LOG_NUMBER, number)) {
+      WriteDirect("usage:  log on|off|n [filename]\n");
+    } else if (log_number == 0) {
+      log_number = static_cast<int>(number);
+    }
   } else {
     ShowLogTail(WordToInteger(word), command_word_count > 2 ? command_words[2] : nullptr);
   }

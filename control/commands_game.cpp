@@ -64,6 +64,11 @@ int HandleBlack(SmpBlock* root) {
 }
 
 int HandleGo(SmpBlock*) {
+  // The interface's analysis has no move to play.
+  if (analyzing && xboard_mode) {
+    RefuseCommandLine();
+    return CMD_DONE;
+  }
   // A game that mate or stalemate has ended has no move left to find.
   if (game_over_result != nullptr) {
     EmitMessage(SHOW_ALWAYS, "%s\n", game_over_result);

@@ -51,7 +51,13 @@ void FinishSetUp(SmpBlock* root, bool from_editor) {
 void LoadFenWords(SmpBlock* root, int first_word) {
   command_word_count = BreakLineIntoWords(command_line, " \t;=", command_words);
   const int count = command_word_count > first_word ? command_word_count - first_word : 0;
-  LoadPositionFromFen(&root->ply_status[0], count, command_words + first_word, 0);
+  if (!xboard_mode) {
+    LoadPositionFromFen(&root->ply_status[0], count, command_words + first_word, 0);
+  } else if (ReadFenPosition(&root->ply_status[0], count, command_words + first_word, 0) != FenLoad::kLoaded) {
+    // The interface keeps its own position: so does the engine, and the user is told.
+    EmitMessage(SHOW_ALWAYS, "tellusererror Illegal position\n");
+    return;
+  }
   FinishSetUp(root, false);
 }
 

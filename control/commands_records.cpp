@@ -193,6 +193,11 @@ void PlayMovesFrom(SmpBlock* root, std::FILE* source) {
 
 int ReadGame(SmpBlock* root, bool append) {
   command_word_count = BreakLineIntoWords(command_line, " \t=", command_words);
+  if (command_word_count < 2 && xboard_mode) {
+    // The console's moves would be the interface's protocol lines.
+    WriteDirect(append ? "usage:  reada <filename>\n" : "usage:  read <filename>\n");
+    return CMD_DONE;
+  }
   ClearPonderState();
   FileHandle file;
   if (command_word_count > 1) {

@@ -8,6 +8,7 @@
 #include "common/format.h"
 #include "common/game_state.h"
 #include "common/print.h"
+#include "common/words.h"
 #include "control/command_handlers.h"
 #include "control/command_support.h"
 #include "control/interpreter.h"
@@ -55,7 +56,7 @@ int HandleEgtb(SmpBlock* root) {
   } else if (command_word_count == 1) {
     PrintTablebaseBestLine(root);
   } else if (command_word_count == 2) {
-    tb_max_pieces = std::min(std::atoi(command_words[1]), MAX_PIECE_LIMIT);
+    tb_max_pieces = std::min(WordToInteger(command_words[1]), MAX_PIECE_LIMIT);
   }
   return CMD_DONE;
 }

@@ -13,6 +13,7 @@
 #include "control/command_handlers.h"
 #include "control/command_support.h"
 #include "control/interpreter.h"
+#include "control/number_words.h"
 #include "control/ping_answers.h"
 #include "control/server_lines.h"
 #include "platform/shell.h"
@@ -211,11 +212,13 @@ int HandleResign(SmpBlock*) {
 }
 
 int HandleDrawScore(SmpBlock*) {
-  if (command_word_count > 2) {
+  std::int64_t value = drawscore;
+  if (command_word_count > 2 ||
+      (command_word_count == 2 && !ReadIntegerWord(command_words[1], -MAX_SCORE_SETTING, MAX_SCORE_SETTING, value))) {
     WriteDirect("usage:  drawscore <n>\n");
     return CMD_DONE;
   }
-  if (command_word_count == 2) drawscore = WordToInteger(command_words[1]);
+  drawscore = static_cast<int>(value);
   WriteDirect("draw score set to %7.2f pawns.\n", drawscore / 100.0);
   return CMD_DONE;
 }

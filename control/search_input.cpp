@@ -99,6 +99,12 @@ void ShowStatus(SmpBlock* root, int ply) {
   ShowSearchTreeProgress(root, 1, 0, ply);
 }
 
+// A line that would make the engine play for the side to move ("go", "move").
+bool AsksForEngineMove() {
+  const char* keyword = MatchCommandKeyword(command_words[0], command_words[1]);
+  return keyword != nullptr && (std::strcmp(keyword, "go") == 0 || std::strcmp(keyword, "move") == 0);
+}
+
 void StopForLine() {
   control_block->stop_search.store(1, std::memory_order_relaxed);
   ponder_input_code = 2;
@@ -116,11 +122,17 @@ bool RunCommandUnderSearch(SmpBlock* root) {
   switch (result) {
     case CMD_REFUSED:
     case CMD_STOP_SEARCH:
+      // The interface's analysis has no move to play: a request for one is refused, not
+      // kept for after the analysis.
+      if (result == CMD_REFUSED && xboard_mode && analyzing && AsksForEngineMove()) {
+        RefuseCommandLine();
+        return false;
+      }
       if (!own_search || result == CMD_STOP_SEARCH) {
         StopForLine();
         return true;
       }
-      EmitMessage(SHOW_GENERAL, "command not legal now.\n");
+      RefuseCommandLine();
       return false;
     case CMD_DONE:
       // A command that stopped the search ("result" while pondering) leaves the next lines

@@ -25,6 +25,20 @@ int ReadNumber(const char* word) {
   return static_cast<int>(value);
 }
 
+// A term value by the same conversion, refused (with its error line) outside the range a
+// score may take.
+bool ReadTermValue(const char* word, int& value) {
+  errno = 0;
+  const long long read = std::strtoll(word, nullptr, 10);
+  if (errno == ERANGE || read < -MAX_SCORE_SETTING || read > MAX_SCORE_SETTING) {
+    EmitMessage(SHOW_ALWAYS, "ERROR.  evaluation value %s is outside %d .. %d\n", word, -MAX_SCORE_SETTING,
+                MAX_SCORE_SETTING);
+    return false;
+  }
+  value = static_cast<int>(read);
+  return true;
+}
+
 int ValueCount(const EvalTermRow& row) {
   return row.size_code == 0 ? 1 : row.size_code < 0 ? -row.size_code : row.size_code;
 }
@@ -80,7 +94,8 @@ int ChangeEvalTerm(int word_count, char** words) {
       WriteDirect("this eval term requires exactly 1 value.\n");
       return 0;
     }
-    const int value = ReadNumber(words[2]);
+    int value = 0;
+    if (!ReadTermValue(words[2], value)) return 0;
     if (!loading_personality) EmitMessage(SHOW_GENERAL, "%s old:%d  new:%d\n", row.term_title, row.values[0], value);
     row.values[0] = value;
   } else {
@@ -89,12 +104,15 @@ int ChangeEvalTerm(int word_count, char** words) {
       WriteDirect("this eval term (%s [%d]) requires exactly %d values.\n", row.term_title, number, count);
       return 0;
     }
+    int value = 0;
+    for (int i = 0; i < count; ++i)
+      if (!ReadTermValue(words[i + 2], value)) return 0;
     if (!loading_personality) {
       WriteDirect("%2d  %s\n", number, row.term_title);
       WriteDirect("old:\n");
       ShowTermValues(row);
     }
-    for (int i = 0; i < count; ++i) row.values[StorageIndex(row, i)] = ReadNumber(words[i + 2]);
+    for (int i = 0; i < count; ++i) ReadTermValue(words[i + 2], row.values[StorageIndex(row, i)]);
     if (!loading_personality) {
       WriteDirect("new:\n");
       ShowTermValues(row);

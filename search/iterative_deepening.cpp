@@ -177,6 +177,9 @@ int SearchIteration(ControlBlock* cb, SmpBlock* block, int wtm) {
     cb->noise_passed = block->node_count > static_cast<std::uint64_t>(std::max(cb->noise_threshold, 0));
     if (Stopped(cb)) return v;
     RootMoveEntry& first = cb->root_move_list[0];
+    // A window already open on the failing side cannot widen: the value stands.
+    if (v >= cb->root_window_high && cb->root_window_high >= OPEN_WINDOW) return v;
+    if (v <= cb->root_window_low && cb->root_window_low <= -OPEN_WINDOW) return v;
     if (v >= cb->root_window_high) {
       MarkFlag(first.flags, 0x08, 0x10, 0x20);
       cb->root_window_low = cb->root_best_score = ExtendWindowDown(first.flags, cb->root_window_low);
@@ -498,6 +501,7 @@ int DriveIterativeDeepening(int wtm, SearchType search_type, int skip_root_list)
     if (EndsSearch(cb, block, wtm, v, correct, trusted)) break;
     ++cb->search_iteration;
   }
+  ChooseFirstRootMoveWhenNone(block);
   return FinishSearch(cb, block);
 }
 

@@ -31,7 +31,9 @@ namespace tolvex {
 
 namespace {
 
-constexpr int DROPPED_MOVE = -4000000;
+constexpr int ILLEGAL_MOVE = -4000000;
+// A legal move that the tablebase filter drops.
+constexpr int DROPPED_MOVE = -3500000;
 constexpr int REMOVED_BELOW = -3000000;
 constexpr int PREVIOUS_BEST_BONUS = 2000000;
 constexpr std::uint8_t TAKEN = 0x80;
@@ -55,7 +57,7 @@ bool SameMove(MoveWord a, MoveWord b) { return (a & MOVE_WHOLE_MASK) == (b & MOV
 
 // Score of one root move, made at ply 1, for the list's order.
 int ScoreRootMove(SmpBlock* block, int wtm, MoveWord move, int won_bound) {
-  if (KingAttacked(block, wtm)) return DROPPED_MOVE;
+  if (KingAttacked(block, wtm)) return ILLEGAL_MOVE;
   int probe = 0;
   if (tb_swindle_root && TablebaseReach(block)) {
     if (LookUpTablebaseScore(block, 2, !wtm, probe) && probe != control_block->draw_value[!wtm]) {
@@ -140,6 +142,24 @@ int RootChild(SmpBlock* block, int alpha, int beta, int wtm, int depth) {
   return -SearchInteriorNode(block, -beta, -alpha, !wtm, depth, 2, 1);
 }
 
+void ScoreRootMoves(SmpBlock* block, int wtm, const MoveWord* moves, int count, int won_bound, int* scores) {
+  for (int i = 0; i < count; ++i) {
+    ApplyMove(block, moves[i], 1, wtm);
+    block->current_move[1] = moves[i];
+    scores[i] = ScoreRootMove(block, wtm, moves[i], won_bound);
+    RetractMove(block, moves[i], 1, wtm);
+  }
+}
+
+bool FilterDropsEveryLegalMove(const int* scores, int count) {
+  bool dropped = false;
+  for (int i = 0; i < count; ++i) {
+    if (scores[i] > REMOVED_BELOW) return false;
+    if (scores[i] == DROPPED_MOVE) dropped = true;
+  }
+  return dropped;
+}
+
 }  // namespace
 
 void AssembleRootMoves(int wtm) {
@@ -164,11 +184,13 @@ void AssembleRootMoves(int wtm) {
   int count = static_cast<int>(end - moves);
 
   static int scores[MAX_MOVES_PER_POSITION];
-  for (int i = 0; i < count; ++i) {
-    ApplyMove(block, moves[i], 1, wtm);
-    block->current_move[1] = moves[i];
-    scores[i] = ScoreRootMove(block, wtm, moves[i], won_bound);
-    RetractMove(block, moves[i], 1, wtm);
+  ScoreRootMoves(block, wtm, moves, count, won_bound, scores);
+  if (FilterDropsEveryLegalMove(scores, count)) {
+    // Tables that contradict themselves must not leave the root without moves: the
+    // filter is not applied, and the search goes on with the tables as elsewhere.
+    tb_swindle_root = 0;
+    won_bound = 0;
+    ScoreRootMoves(block, wtm, moves, count, won_bound, scores);
   }
   SortMovesByScore(moves, scores, count);
   while (count > 0 && scores[count - 1] <= REMOVED_BELOW) --count;
@@ -290,6 +312,19 @@ int RunRootMoveLoop(SmpBlock* block, int alpha, int beta, int wtm, int depth) {
   }
   RememberKillerMove(block, 1, block->pv_lines[1].path_moves[1]);
   return alpha;
+}
+
+void ChooseFirstRootMoveWhenNone(SmpBlock* block) {
+  const ControlBlock* cb = control_block;
+  PvLine& line = block->pv_lines[0];
+  if (line.pathl != 0 || cb->root_move_count == 0) return;
+  int chosen = 0;
+  while (chosen < cb->root_move_count && !FilterAdmits(cb->root_move_list[chosen].entry_move)) ++chosen;
+  if (chosen == cb->root_move_count) chosen = 0;
+  line.path_moves[1] = cb->root_move_list[chosen].entry_move;
+  line.pathl = 1;
+  line.path_depth = 0;
+  line.path_end_kind = PATH_END_SEARCHED;
 }
 
 void AdoptNewRootBest(SmpBlock* block, int value, int beta) {

@@ -15,6 +15,10 @@ void AssembleRootMoves(int wtm);
 // Searches the root moves in list order within (alpha, beta); depth is 4 * iteration + 2.
 int RunRootMoveLoop(SmpBlock* block, int alpha, int beta, int wtm, int depth);
 
+// A search stopped before any root move had its value still plays: the line becomes the
+// first root move the list admits. Only a root without moves keeps an empty line.
+void ChooseFirstRootMoveWhenNone(SmpBlock* block);
+
 // Records a new best root move found in block: moves it to the front and shows its line.
 void AdoptNewRootBest(SmpBlock* block, int value, int beta);
 

@@ -171,6 +171,9 @@ void WriteStatusLine(SmpBlock* block, int iteration, std::uint32_t elapsed) {
 int DecideSearchStop(SmpBlock* block, int at_root) {
   ControlBlock* cb = control_block;
   const Centis elapsed = static_cast<std::uint32_t>(ReadSearchCentiseconds() - cb->search_start_time);
+  // The first root move of the first iteration always gets its value, so that no limit
+  // leaves the root without a move to play.
+  if (cb->search_iteration == 1 && cb->best_move_depth == 0) return 0;
   if (node_limit > 0 && block->node_count >= static_cast<std::uint64_t>(node_limit)) return 1;
   if (cb->root_move_count == 1 && !cb->book_search.load(std::memory_order_relaxed) && !annotating &&
       !cb->ponder_search.load(std::memory_order_relaxed) && cb->search_iteration > 4) {

@@ -212,7 +212,9 @@ void StripHashScores(int clear_pawn_table) {
     }
   }
   if (clear_pawn_table) ResetPawnHashRecords();
-  if (control_block->block_table[0] != nullptr) RootBlock()->pawn_record.pawn_key = 0;
+  // A cleared record (generation 0) matches no position, not even a pawnless one, whose
+  // pawn key is 0 too.
+  if (control_block->block_table[0] != nullptr) RootBlock()->pawn_record = PawnHashRecord{};
 }
 
 }  // namespace tolvex

@@ -8,16 +8,19 @@
 namespace tolvex {
 namespace {
 
-// 64 values whose lines, with their row and title, are longer than a typed line may be.
+// The longest term (72 values) at values as wide as a term may take: its lines, with their
+// row and title, are longer than a typed line may be.
+constexpr int LONG_TERM_VALUES = 72;
+
 std::string LongTableValues() {
   std::string values;
-  for (int i = 0; i < 64; ++i) values.append(" ").append(std::to_string(1000000 + i * 7919));
+  for (int i = 0; i < LONG_TERM_VALUES; ++i) values.append(" ").append(std::to_string(-32467 + i * 7));
   return values;
 }
 
 std::string ZeroTableValues() {
   std::string values;
-  for (int i = 0; i < 64; ++i) values.append(" 0");
+  for (int i = 0; i < LONG_TERM_VALUES; ++i) values.append(" 0");
   return values;
 }
 
@@ -76,14 +79,14 @@ TEST(EvaluationTranscript, ChangesEchoAndRefusalsChangeNothing) {
 TEST(EvaluationTranscript, SavedTermFileReadsBackCompletelyWithInput) {
   TestDirectory directory;
   const std::string table = LongTableValues();
-  const EngineRun run = RunEngine(directory, "evaluation 31" + table +
+  const EngineRun run = RunEngine(directory, "evaluation 76" + table +
                                                  "\nevaluation 7 10\nevaluation save terms\n"
-                                                 "evaluation 7 99\nevaluation 31" + ZeroTableValues() +
+                                                 "evaluation 7 99\nevaluation 76" + ZeroTableValues() +
                                                  "\ninput terms.prs\nevaluation save again\nmn 3\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
   const std::string saved = ReadWholeFile(directory.File("terms.prs"));
-  EXPECT_NE(saved.find("evaluation  31" + table + " \n"), std::string::npos) << saved;
-  EXPECT_GT(saved.find("evaluation  31"), 0u);
+  EXPECT_NE(saved.find("evaluation  76" + table + " \n"), std::string::npos) << saved;
+  EXPECT_GT(saved.find("evaluation  76"), 0u);
   EXPECT_EQ(saved.substr(saved.size() - 5), "\nexit");
   EXPECT_EQ(ReadWholeFile(directory.File("again.prs")), saved);
   const std::string output = FromFirstPrompt(run.output);
@@ -92,11 +95,22 @@ TEST(EvaluationTranscript, SavedTermFileReadsBackCompletelyWithInput) {
   EXPECT_NE(output.find("White(1): move number set to 3\nWhite(3): "), std::string::npos) << output;
 }
 
+// Resizing the table clears the game position's own pawn record: a pawnless position set up
+// next (whose pawn key is 0, like a cleared record's) is scored afresh, not from old pawns.
+TEST(EvaluationTranscript, ScoreAfterATableResizeUsesNoOldPawnRecord) {
+  const std::string bare = "setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1\nscore\n";
+  const std::string fresh = Transcript(bare + "quit\n");
+  const std::string resized =
+      Transcript("setboard 4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1\nscore\nhash 1M\n" + bare + "quit\n");
+  const std::string last_score = resized.substr(resized.rfind("note: scores are for the white side"));
+  EXPECT_EQ(last_score, fresh.substr(fresh.find("note: scores are for the white side")));
+}
+
 TEST(PersonalityTranscript, SaveThenLoadRestoresEveryTermSilentlyAndSavesTheSameBytes) {
   TestDirectory directory;
   const std::string table = LongTableValues();
-  const EngineRun run = RunEngine(directory, "evaluation 7 10\nevaluation 31" + table +
-                                                 "\npersonality save first\nevaluation 7 99\nevaluation 31" +
+  const EngineRun run = RunEngine(directory, "evaluation 7 10\nevaluation 76" + table +
+                                                 "\npersonality save first\nevaluation 7 99\nevaluation 76" +
                                                  ZeroTableValues() +
                                                  "\npersonality load first.prs\npersonality save second.prs\n"
                                                  "evaluation 7 5\nquit\n");
@@ -113,7 +127,7 @@ TEST(PersonalityTranscript, SaveThenLoadRestoresEveryTermSilentlyAndSavesTheSame
             "evaluation   2  ";
   EXPECT_EQ(first.substr(0, head.size()), head);
   EXPECT_NE(first.find("evaluation   7      10  -> wtm bonus                       \n"), std::string::npos);
-  EXPECT_NE(first.find("evaluation  31" + table + "   -> pawn piece/square table         \n"), std::string::npos);
+  EXPECT_NE(first.find("evaluation  76" + table + "   -> rook open file [9][8]           \n"), std::string::npos);
   const std::string output = FromFirstPrompt(run.output);
   const auto load = output.find("White(1): saving personality to file \"./first.prs\"\n");
   ASSERT_NE(load, std::string::npos) << output;

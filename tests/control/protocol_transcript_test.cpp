@@ -107,6 +107,40 @@ TEST(XboardTranscript, DrawScoreKibitzWhisperAndChannelUsage) {
 }
 
 // In ICS mode every line meant for the server begins with "*", and there is no prompt.
+// xboard mode shows no general messages: every line it cannot take gets an answer the
+// interface reads, and nothing it refused comes back later.
+TEST(XboardTranscript, RefusedAndIllegalLinesAreAnswered) {
+  const struct {
+    const char* what;
+    const char* input;
+    const char* answer;
+  } cases[] = {
+      {"lines that need an idle engine, sent while it thinks",
+       "st 1\ngo\nsetboard 8/8/8/8/8/8/8/K6k w - - 0 1\nundo\nremove\nhash 4M\nanalyze\n",
+       "Error (command not legal now): setboard 8/8/8/8/8/8/8/K6k w - - 0 1\n"
+       "Error (command not legal now): undo\n"
+       "Error (command not legal now): remove\n"
+       "Error (command not legal now): hash 4M\n"
+       "Error (command not legal now): analyze\n"},
+      {"a move asked for during the interface's analysis", "analyze\ngo\nping 3\nexit\nping 4\n",
+       "Analyze Mode: type \"exit\" to terminate.\n"
+       "Error (command not legal now): go\n"
+       "pong 3\nanalyze complete.\npong 4\n"},
+      {"an illegal set-up keeps the position before it (black's king has one move)",
+       "setboard 7k/5K2/8/8/8/8/8/6R1 b - - 0 1\nsetboard P6k/8/8/8/8/8/8/K7 w - - 0 1\nsd 1\ngo\n",
+       "illegal position, white pawns on first/eighth rank(s)\n"
+       "tellusererror Illegal position\n"
+       "move Kh7\n"},
+      {"\"read\" without a file, which would take the protocol's lines as moves", "read\nping 5\nreada\nping 6\n",
+       "usage:  read <filename>\npong 5\nusage:  reada <filename>\npong 6\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Transcript(std::string("xboard\n") + c.input + "quit\n"),
+              std::string("White(1): ") + GREETING + c.answer);
+  }
+}
+
 TEST(XboardTranscript, IcsModeMarksTheServerLines) {
   EXPECT_EQ(Transcript("ics\nxboard\nname Someone\nping 3\nnew\nquit\n"),
             "White(1): \n"

@@ -297,11 +297,9 @@ class XboardFuzzer {
 
   void SetBoard() {
     if (Chance(15)) {
-      // A position the engine refuses: it goes back to the game's start position, the
-      // last one set up (its message speaks of the normal initial position all the same).
+      // A position the engine refuses: it tells the user and keeps the game as it was.
       Send(std::string("setboard ") + Pick(BROKEN_POSITIONS));
-      Reset(std::string(start_fen_));
-      side_handed_over_ = false;
+      Expect("tellusererror Illegal position");
       return;
     }
     const std::string fen = Pick(POSITIONS);

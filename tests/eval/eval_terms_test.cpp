@@ -129,6 +129,11 @@ TEST_F(EvalTermsTest, RefusalsChangeNothing) {
       {"evaluation 7 1 2", "this eval term requires exactly 1 value.\n"},
       {"evaluation 34 1 2 3", "this eval term (passed pawn [rank]               [34]) requires exactly 8 values.\n"},
       {"evaluation 31 1 2", "this eval term (pawn piece/square table          [31]) requires exactly 64 values.\n"},
+      {"evaluation 7 40000", "ERROR.  evaluation value 40000 is outside -32467 .. 32467\n"},
+      {"evaluation 7 -32468", "ERROR.  evaluation value -32468 is outside -32467 .. 32467\n"},
+      {"evaluation 7 -99999999999999999999",
+       "ERROR.  evaluation value -99999999999999999999 is outside -32467 .. 32467\n"},
+      {"evaluation 34 1 2 3 4 5 6 7 99999999999", "ERROR.  evaluation value 99999999999 is outside -32467 .. 32467\n"},
   };
   const auto passed_before = passed_pawn;
   for (const Refusal& r : refusals) EXPECT_EQ(Evaluation(r.line), r.answer) << r.line;
@@ -237,8 +242,15 @@ TEST_F(EvalTermsTest, TermFileRoundTrip) {
 }
 
 TEST_F(EvalTermsTest, PersonalityTermLinesRoundTripAlsoWhenLongerThan511) {
-  for (int& v : queen_square_table) v = -1000000000;
-  ApplyEvalTermChange(95);
+  // The longest row at the widest value a term may take writes a line of more than 511.
+  auto rook_values = [] {
+    std::vector<std::int32_t> values;
+    for (const auto& rank : rook_open_file) values.insert(values.end(), rank.begin(), rank.end());
+    return values;
+  };
+  for (auto& rank : rook_open_file)
+    for (int& v : rank) v = -MAX_SCORE_SETTING;
+  ApplyEvalTermChange(76);
   const std::string path = TempPath("tolvex_personality_") + ".prs";
   std::FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
@@ -246,16 +258,19 @@ TEST_F(EvalTermsTest, PersonalityTermLinesRoundTripAlsoWhenLongerThan511) {
   std::fclose(file);
   const std::string first = ReadFile(path);
   EXPECT_NE(first.find("evaluation   7       5  -> wtm bonus                       \n"), std::string::npos);
-  EXPECT_NE(first.find("evaluation  95 -1000000000 -1000000000 "), std::string::npos);
-  const std::vector<std::int32_t> long_table(queen_square_table.begin(), queen_square_table.end());
+  const std::size_t long_line = first.find("evaluation  76 -32467 -32467 ");
+  ASSERT_NE(long_line, std::string::npos);
+  EXPECT_GT(first.find('\n', long_line) - long_line, 511u);
+  const std::vector<std::int32_t> long_table = rook_values();
 
   loading_personality = 1;
-  for (int& v : queen_square_table) v = 0;
+  for (auto& rank : rook_open_file)
+    for (int& v : rank) v = 0;
   wtm_bonus = 3;
   ::testing::internal::CaptureStdout();
   ReadBack(path);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(std::vector<std::int32_t>(queen_square_table.begin(), queen_square_table.end()), long_table);
+  EXPECT_EQ(rook_values(), long_table);
   EXPECT_EQ(wtm_bonus, 5);
 
   file = std::fopen(path.c_str(), "wb");

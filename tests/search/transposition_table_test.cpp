@@ -7,6 +7,7 @@
 
 #include "search/hash_sizing.h"
 #include "eval/pawn_hash_table.h"
+#include "eval/pawn_structure.h"
 #include "tests/search/search_harness.h"
 
 namespace tolvex {
@@ -155,6 +156,19 @@ TEST_F(TranspositionTableTest, StrippedScoresGiveNoVerdictButKeepMoves) {
   UsePosition(0x123456789abcdef0ULL);
   EXPECT_EQ(ProbeAt(2, 0, -2000, -1000).verdict, PROBE_MISS);
   EXPECT_EQ(ProbeAt(2, 0, -2000, -1000).move, kMoveA);
+}
+
+// A resize strips the scores and forgets the root's pawn record: no position may match it
+// afterwards, not even a pawnless one, whose pawn key is 0.
+TEST_F(TranspositionTableTest, StrippingLeavesARootPawnRecordThatNoPositionMatches) {
+  block->pawn_record.pawn_key = 0x5555aaaa5555aaaaULL;
+  block->pawn_record.term_generation = pawn_term_generation;
+  block->pawn_record.white.passed_files = 0x18;
+  StripHashScores(0);
+  for (std::uint64_t key : {std::uint64_t{0}, std::uint64_t{0x5555aaaa5555aaaaULL}}) {
+    block->board_state.pawn_hash_key = key;
+    EXPECT_FALSE(PawnRecordCurrent(block)) << key;
+  }
 }
 
 TEST_F(TranspositionTableTest, TablebaseDraftSatisfiesEveryDepth) {

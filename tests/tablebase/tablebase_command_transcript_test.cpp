@@ -139,5 +139,34 @@ TEST(TablebaseCommandTranscript, SolvedTablesGiveTheBestLineAndTheMateAnnounceme
   EXPECT_NE(out.find("EGTBprobes=4  hits=4"), std::string::npos) << out;
 }
 
+// A table whose root value no successor bears out (one byte changed) must not leave the
+// root without moves: the root filter is passed over and the engine still plays.
+TEST(TablebaseCommandTranscript, ContradictoryTablesStillLeaveAMoveToPlay) {
+  constexpr std::size_t ROOT_INDEX = 1059;  // White: Ka1, Qb1; Black: Kd5; white to move
+  constexpr std::uint8_t MATE_IN_NINE = 127 - 9;
+  const struct {
+    const char* what;
+    std::uint8_t root_byte;
+  } cases[] = {
+      {"won in 1, every successor won in 8 or more", 127 - 1},
+      {"drawn, so swindling for a draw, every successor lost", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDirectory directory;
+    fs::create_directory(directory.File("TB"));
+    RetrogradeTable table = SolveKingPieceKing('q');
+    ASSERT_EQ(table.file_bytes[0][ROOT_INDEX], MATE_IN_NINE);
+    table.file_bytes[0][ROOT_INDEX] = c.root_byte;
+    SaveRetrogradeFiles(table, directory.File("TB"));
+    const EngineRun run = RunEngine(directory, "egtb\nsetboard 8/8/8/3k4/8/8/8/KQ6 w\nsd 6\ngo\nquit\n");
+    EXPECT_EQ(run.exit_code, 0);
+    const std::string out = AfterBanner(run);
+    EXPECT_EQ(out.find("(no moves)"), std::string::npos) << out;
+    EXPECT_EQ(out.find("stalemate"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nBlack(1): "), std::string::npos) << out;
+  }
+}
+
 }  // namespace
 }  // namespace tolvex::testing
