@@ -2,7 +2,6 @@
 // thinks on the opponent's time, sent one at a time after the answer to the one before.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "tests/control/transcript_support.h"
@@ -10,13 +9,6 @@
 
 namespace tolvex {
 namespace {
-
-// One move as the game history file holds it.
-std::string GameRecordLine(const std::string& move) {
-  char line[32];
-  std::snprintf(line, sizeof(line), "%9.9s\n", move.c_str());
-  return line;
-}
 
 bool IsThinkingLine(const std::string& line) { return !line.empty() && line[0] == '\t'; }
 

@@ -2,7 +2,6 @@
 // see and show, analyze mode's own words, and the commands that end a ponder search.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "tests/control/transcript_support.h"
@@ -10,13 +9,6 @@
 
 namespace tolvex {
 namespace {
-
-// One move as the game history file holds it.
-std::string GameRecordLine(const std::string& move) {
-  char line[32];
-  std::snprintf(line, sizeof(line), "%9.9s\n", move.c_str());
-  return line;
-}
 
 // Under an interface the engine plays white's first move and ponders on black's reply. A
 // depth limit would end the ponder search by itself; a time limit holds only for its move.

@@ -1,6 +1,7 @@
 // Runs the built engine through pipes in a directory of its own and collects what it wrote.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -85,6 +86,13 @@ inline std::string FromFirstPrompt(const std::string& output) {
   const std::string text = MaskTimes(output);
   const auto at = text.find("White(1): ");
   return at == std::string::npos ? text : text.substr(at);
+}
+
+// One move as the game history file holds it.
+inline std::string GameRecordLine(const std::string& move) {
+  char line[32];
+  std::snprintf(line, sizeof(line), "%9.9s\n", move.c_str());
+  return line;
 }
 
 // The engine's thinking (lines indented by 14 blanks, or following a prompt on its line, but
