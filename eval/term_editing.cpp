@@ -8,6 +8,7 @@
 #include "common/control_block.h"
 #include "common/format.h"
 #include "common/game_state.h"
+#include "common/pending_file.h"
 #include "common/piece_values.h"
 #include "common/print.h"
 #include "eval/eval_terms.h"
@@ -141,8 +142,13 @@ void ListEvalTerms() {
 int SaveEvalTermFile(const char* name) {
   char path[PATH_SIZE + 8];
   std::snprintf(path, sizeof(path), "%s.prs", name);
-  std::FILE* file = std::strlen(name) < PATH_SIZE ? std::fopen(path, "wb") : nullptr;
-  if (file == nullptr) {
+  if (std::strlen(name) >= PATH_SIZE) {
+    WriteDirect("ERROR.  Unable to open %s for writing\n", name);
+    return 0;
+  }
+  // Written beside the old file, which is replaced only once every term is on disk.
+  PendingFile file(path);
+  if (file.get() == nullptr) {
     WriteDirect("ERROR.  Unable to open %s for writing\n", name);
     return 0;
   }
@@ -150,11 +156,14 @@ int SaveEvalTermFile(const char* name) {
   for (int number = 0; number < EVAL_TERM_ROWS; ++number) {
     const EvalTermRow& row = eval_terms[number];
     if (row.values == nullptr) continue;
-    WriteTermValues(file, row, number);
-    std::fputc('\n', file);
+    WriteTermValues(file.get(), row, number);
+    std::fputc('\n', file.get());
   }
-  std::fputs("exit", file);
-  std::fclose(file);
+  std::fputs("exit", file.get());
+  if (!file.Commit()) {
+    WriteDirect("ERROR!  unable to write %s.\n", path);
+    return 0;
+  }
   return 1;
 }
 

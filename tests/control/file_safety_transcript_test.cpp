@@ -50,6 +50,7 @@ TEST(SavesToAFullDevice, ReportTheFailureAndKeepTheOldFile) {
       {"savegame old.pgn", "old.pgn", "old.pgn", NO_FILE_SPACE},
       {"savepos old.fen", "old.fen", "old.fen", NO_FILE_SPACE},
       {"personality save old", "old.prs", "./old.prs", NO_FILE_SPACE},
+      {"evaluation save old", "old.prs", "old.prs", NO_FILE_SPACE},
   };
   for (const auto& c : cases) {
     TestDirectory directory;
