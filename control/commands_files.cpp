@@ -30,27 +30,9 @@ constexpr int LOG_LINE_SIZE = 512;
 // Log numbers count up from the one set here: far from the end of an int.
 constexpr std::int64_t MAX_LOG_NUMBER = 1000000;
 
-// Everything the game history file holds, so that a new one can carry the game on.
-std::string GameHistoryBytes() {
-  std::string bytes;
-  if (game_history_stream == nullptr) return bytes;
-  std::fflush(game_history_stream);
-  std::rewind(game_history_stream);
-  char buffer[4096];
-  std::size_t count;
-  while ((count = std::fread(buffer, 1, sizeof(buffer), game_history_stream)) > 0) bytes.append(buffer, count);
-  return bytes;
-}
-
-// A new numbered log and game history file; the game so far goes on in the new one, so
-// that take-backs and "history" still see it.
-void StartNewLog() {
-  const std::string history = GameHistoryBytes();
-  OpenNextGameFiles();
-  if (game_history_stream == nullptr) return;
-  std::fwrite(history.data(), 1, history.size(), game_history_stream);
-  std::fflush(game_history_stream);
-}
+// A new numbered log and game history file; the game's records go on in the new one (the
+// file is filled from the records kept in memory as it opens).
+void StartNewLog() { OpenNextGameFiles(); }
 
 // Only a log this process opened (its creation is exclusive) and has just closed is
 // deleted.
