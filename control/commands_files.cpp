@@ -9,6 +9,7 @@
 #include "common/file_handle.h"
 #include "common/game_state.h"
 #include "common/input.h"
+#include "common/input_file.h"
 #include "common/print.h"
 #include "common/words.h"
 #include "control/command_handlers.h"
@@ -134,9 +135,10 @@ int HandleLog(SmpBlock*) {
 }
 
 int HandleHelp(SmpBlock*) {
-  FileHandle file(std::fopen(HELP_FILE_NAME, "r"));
+  bool missing = false;
+  FileHandle file(OpenInputFile(HELP_FILE_NAME, missing));
   if (!file) {
-    EmitMessage(SHOW_ALWAYS, "ERROR.  Unable to open \"%s\" -- help unavailable\n", HELP_FILE_NAME);
+    if (missing) EmitMessage(SHOW_ALWAYS, "ERROR.  Unable to open \"%s\" -- help unavailable\n", HELP_FILE_NAME);
     return CMD_DONE;
   }
   char line[HELP_LINE_SIZE];

@@ -108,6 +108,29 @@ TEST(CommandsThatReadFiles, OpenOnlyRegularFilesAndSayWhy) {
   }
 }
 
+// The files that the engine finds by their own names (the help file, the books, the
+// tablebases) are passed over when they are FIFOs, as when they are missing.
+TEST(CommandsThatReadFiles, FilesFoundByTheirOwnNamesAreNeverWaitedFor) {
+  const struct {
+    const char* fifo;
+    const char* command;
+    const char* said;
+  } cases[] = {
+      {"tolvex.hlp", "help", "White(1): ERROR!  tolvex.hlp is not a regular file.\nWhite(1): "},
+      {"book.bin", "mn 3", "White(1): move number set to 3\n"},
+      {"books.bin", "mn 3", "White(1): move number set to 3\n"},
+      {"bookc.bin", "mn 3", "White(1): move number set to 3\n"},
+      {"TB/kqk.nbw", "egtb", "using tbpath=./TB\n0 piece tablebase files found\n"},
+  };
+  for (const auto& c : cases) {
+    TestDirectory directory;
+    std::filesystem::create_directory(directory.File("TB"));
+    ASSERT_EQ(mkfifo(directory.File(c.fifo).c_str(), 0600), 0);
+    const std::string output = RunBounded(directory, std::string(c.command) + "\nbook off\nbook on\nquit\n");
+    EXPECT_NE(output.find(c.said), std::string::npos) << c.fifo << "\n" << output;
+  }
+}
+
 TEST(CommandsThatReadFiles, ANonRegularRcFileIsSkippedWithItsReason) {
   TestDirectory directory;
   std::filesystem::create_directories(directory.File("rc/tolvex.rc"));
