@@ -19,8 +19,9 @@
 #include "common/control_block.h"
 #include "common/file_handle.h"
 #include "common/format.h"
-#include "common/input_file.h"
 #include "common/game_state.h"
+#include "common/input_file.h"
+#include "common/pending_file.h"
 #include "common/pgn_header.h"
 #include "common/piece_values.h"
 #include "common/print.h"
@@ -50,7 +51,6 @@ constexpr double MAX_TIME_SECONDS = 1000000.0;
 constexpr long MAX_SEARCHES_PER_MOVE = 999;
 constexpr double MAX_MARGIN_PAWNS = 1000.0;
 constexpr int VARIATION_TEXT_SIZE = 4096;
-constexpr const char* TEMPORARY_SUFFIX = ".part";
 constexpr const char* ANNOTATE_DELIMITERS = " \t;";
 
 struct AnnotationRequest {
@@ -76,39 +76,6 @@ struct MoveAnalysis {
   PvLine played{};
   int played_value = NO_PLAYED_VALUE;
   bool played_pending = true;
-};
-
-// The output under its temporary name: renamed over the real name by Complete, removed
-// when the run ends any other way, so a file cut off by a failure is never left.
-class PendingOutput {
- public:
-  explicit PendingOutput(std::string name) : name_(std::move(name)), temporary_(name_ + TEMPORARY_SUFFIX) {}
-  PendingOutput(const PendingOutput&) = delete;
-  PendingOutput& operator=(const PendingOutput&) = delete;
-  ~PendingOutput() {
-    if (file_ == nullptr) return;
-    std::fclose(file_);
-    std::remove(temporary_.c_str());
-  }
-  bool Open() {
-    file_ = std::fopen(temporary_.c_str(), "w");
-    return file_ != nullptr;
-  }
-  bool Complete() {
-    const bool written = std::fflush(file_) == 0 && std::ferror(file_) == 0;
-    std::fclose(file_);
-    file_ = nullptr;
-    if (written && std::rename(temporary_.c_str(), name_.c_str()) == 0) return true;
-    std::remove(temporary_.c_str());
-    return false;
-  }
-  std::FILE* get() const { return file_; }
-  const std::string& name() const { return name_; }
-
- private:
-  std::string name_;
-  std::string temporary_;
-  std::FILE* file_ = nullptr;
 };
 
 // Everything one command works on.
@@ -672,9 +639,10 @@ void AnnotatePgnGames(AnnotationForm form) {
     if (missing) EmitMessage(SHOW_ALWAYS, "unable to open %s for input\n", run.request.pgn_name.c_str());
     return;
   }
-  PendingOutput output(run.request.pgn_name + AnnotationExtension(form));
-  if (!output.Open()) {
-    EmitMessage(SHOW_ALWAYS, "unable to open %s for output\n", output.name().c_str());
+  const std::string output_name = run.request.pgn_name + AnnotationExtension(form);
+  PendingFile output(output_name);
+  if (output.get() == nullptr) {
+    EmitMessage(SHOW_ALWAYS, "unable to open %s for output\n", output_name.c_str());
     return;
   }
   run.request = ReadRequest(form, count, buffers->words);
@@ -688,7 +656,7 @@ void AnnotatePgnGames(AnnotationForm form) {
   // A side that cannot be chosen stops the run; what was annotated up to there is kept.
   if (AnnotateFile(run)) WriteClosing(run);
   LeaveAnnotation(saved);
-  if (!output.Complete()) EmitMessage(SHOW_ALWAYS, "unable to open %s for output\n", output.name().c_str());
+  if (!output.Commit()) EmitMessage(SHOW_ALWAYS, "unable to open %s for output\n", output_name.c_str());
 }
 
 }  // namespace tolvex

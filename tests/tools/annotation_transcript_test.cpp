@@ -52,7 +52,7 @@ TEST(AnnotationTranscript, AMoveRangeThatSearchesNothingWritesTheGameInEveryForm
   EXPECT_EQ(ReadWholeFile(directory.File("annotate-game.pgn.pga")), Fixture("annotate-game.pga"));
   EXPECT_EQ(ReadWholeFile(directory.File("annotate-game.pgn.html")), Fixture("annotate-game.html"));
   EXPECT_EQ(ReadWholeFile(directory.File("annotate-game.pgn.tex")), Fixture("annotate-game.tex"));
-  EXPECT_TRUE(FilesEndingWith(directory, ".part").empty());
+  EXPECT_TRUE(FilesEndingWith(directory, ".partial").empty());
   const std::string moves =
       "e4\nBlack(1): e5\nWhite(2): Nf3\nBlack(2): Nc6\nWhite(3): Bb5\nBlack(3): a6\nWhite(4): Ba4\n"
       "Black(4): Nf6\nWhite(5): O-O\nBlack(5): Be7\nWhite(6): ";
@@ -63,8 +63,8 @@ TEST(AnnotationTranscript, AMoveRangeThatSearchesNothingWritesTheGameInEveryForm
 TEST(AnnotationTranscript, UsageAndFilesThatCannotBeOpenedWriteNothing) {
   TestDirectory directory;
   CopyFixture(directory, "annotate-game.pgn");
-  // An output that cannot be created: its temporary name is taken by a directory.
-  std::filesystem::create_directory(directory.File("annotate-game.pgn.tex.part"));
+  // An output that cannot be created: its name is taken by a directory.
+  std::filesystem::create_directory(directory.File("annotate-game.pgn.tex"));
   // An earlier output survives a run that writes nothing.
   WriteWholeFile(directory.File("annotate-game.pgn.pga"), "kept\n");
   const std::string usage = "White(1): usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n";
@@ -84,8 +84,21 @@ TEST(AnnotationTranscript, UsageAndFilesThatCannotBeOpenedWriteNothing) {
                                              "White(1): unable to open annotate-game.pgn.tex for output\n"
                                              "White(1): ");
   EXPECT_EQ(ReadWholeFile(directory.File("annotate-game.pgn.pga")), "kept\n");
-  EXPECT_FALSE(std::filesystem::exists(directory.File("annotate-game.pgn.tex")));
-  EXPECT_TRUE(FilesEndingWith(directory, ".part") == std::vector<std::string>{"annotate-game.pgn.tex.part"});
+  EXPECT_TRUE(std::filesystem::is_empty(directory.File("annotate-game.pgn.tex")));
+  EXPECT_TRUE(FilesEndingWith(directory, ".partial").empty());
+}
+
+// The output is saved as the other saves are: an output name that is a link keeps the link
+// and the file it names gets the annotation.
+TEST(AnnotationTranscript, AnOutputNamedByALinkIsWrittenThroughTheLink) {
+  TestDirectory directory;
+  CopyFixture(directory, "annotate-game.pgn");
+  WriteWholeFile(directory.File("kept.pga"), "old\n");
+  std::filesystem::create_symlink("kept.pga", directory.File("annotate-game.pgn.pga"));
+  RunEngine(directory, "annotate annotate-game.pgn w 99-b 0.5 1\nquit\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(directory.File("annotate-game.pgn.pga")));
+  EXPECT_NE(ReadWholeFile(directory.File("kept.pga")).find("[Annotator "), std::string::npos);
+  EXPECT_TRUE(FilesEndingWith(directory, ".partial").empty());
 }
 
 // A side that cannot be chosen stops the run at that game's header; the games before it
@@ -121,7 +134,7 @@ TEST(AnnotationTranscript, ASideThatCannotBeChosenKeepsWhatWasWritten) {
     EXPECT_EQ(text.find("Moreau, Anouk") != std::string::npos, c.first_game_moves) << text;
     EXPECT_EQ(text.find("Qg4"), std::string::npos) << text;
     EXPECT_EQ(text.find("Pier"), std::string::npos) << text;
-    EXPECT_TRUE(FilesEndingWith(directory, ".part").empty());
+    EXPECT_TRUE(FilesEndingWith(directory, ".partial").empty());
   }
 }
 
