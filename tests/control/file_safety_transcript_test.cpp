@@ -66,6 +66,26 @@ TEST(SavesToAFullDevice, ReportTheFailureAndKeepTheOldFile) {
   }
 }
 
+// A save to a FIFO that nobody reads is refused at once instead of waiting for a reader.
+TEST(SavesToAFullDevice, AFifoWithoutAReaderIsRefusedAtOnce) {
+  const struct {
+    const char* command;
+    const char* fifo;
+    const char* said;
+  } cases[] = {
+      {"savegame fifo", "fifo", "White(1): unable to open fifo for write.\n"},
+      {"savepos fifo", "fifo", "White(1): unable to open fifo for write.\n"},
+      {"personality save fifo", "fifo.prs", "White(1): ERROR.  Unable to open personality file fifo for writing\n"},
+  };
+  for (const auto& c : cases) {
+    TestDirectory directory;
+    ASSERT_EQ(mkfifo(directory.File(c.fifo).c_str(), 0600), 0);
+    EXPECT_EQ(FromFirstPrompt(RunBounded(directory, std::string(c.command) + "\nquit\n")),
+              std::string(c.said) + "White(1): ")
+        << c.command;
+  }
+}
+
 // A complete save replaces the old file whole.
 TEST(SavesToAFullDevice, ASaveThatSucceedsReplacesTheOldFile) {
   TestDirectory directory;
