@@ -10,6 +10,7 @@
 #include "common/game_state.h"
 #include "common/input.h"
 #include "common/input_file.h"
+#include "common/pending_file.h"
 #include "common/print.h"
 #include "common/words.h"
 #include "control/command_handlers.h"
@@ -63,15 +64,14 @@ void ShowLogTail(int count, const char* output_name) {
   }
   if (!line.empty()) lines.push_back(line);
   if (lines.size() > static_cast<std::size_t>(count)) lines.pop_front();
-  FileHandle output;
-  if (output_name != nullptr) {
-    output.reset(std::fopen(output_name, "w"));
-    if (!output) return;
+  if (output_name == nullptr) {
+    for (const std::string& text : lines) WriteDirect("%s\n", text.c_str());
+    return;
   }
-  for (const std::string& text : lines) {
-    if (output) std::fprintf(output.get(), "%s\n", text.c_str());
-    else WriteDirect("%s\n", text.c_str());
-  }
+  PendingFile output(output_name);
+  if (output.get() == nullptr) return;
+  for (const std::string& text : lines) std::fprintf(output.get(), "%s\n", text.c_str());
+  output.Commit();
 }
 
 bool ReadHelpLine(std::FILE* file, char* line) {

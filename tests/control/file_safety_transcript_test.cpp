@@ -76,6 +76,7 @@ TEST(SavesToAFullDevice, AFifoWithoutAReaderIsRefusedAtOnce) {
       {"savegame fifo", "fifo", "White(1): unable to open fifo for write.\n"},
       {"savepos fifo", "fifo", "White(1): unable to open fifo for write.\n"},
       {"personality save fifo", "fifo.prs", "White(1): ERROR.  Unable to open personality file fifo for writing\n"},
+      {"log +3 fifo", "fifo", "White(1): "},
   };
   for (const auto& c : cases) {
     TestDirectory directory;
