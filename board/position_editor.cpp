@@ -101,11 +101,17 @@ void InferCastlingRights(const BoardState& position, PlyStatus& status) {
 
 }  // namespace
 
-void RunPositionEditor() {
+bool RunPositionEditor() {
   static char line[COMMAND_LINE_SIZE];
   static WordBuffers words;
   SmpBlock* root = RootBlock();
   BoardState& position = root->board_state;
+  // An interface keeps its own position when the edit is illegal, so the engine goes back
+  // to the one it had.
+  const BoardState position_before = position;
+  const PlyStatus status_before = root->ply_status[0];
+  const auto repetitions_before = root->repetition_count;
+  const auto first_key_before = root->repetition_keys[0];
   // Restored when the input ends mid-edit, so that board never disagrees with the sets.
   std::int8_t board_before[64];
   std::memcpy(board_before, position.board, sizeof(board_before));
@@ -115,7 +121,7 @@ void RunPositionEditor() {
     if (console && !xboard_mode) WriteDirect("%s", white ? "edit(white): " : "edit(black): ");
     if (TakeInputLine(line, 1) != 1) {
       std::memcpy(position.board, board_before, sizeof(board_before));
-      return;
+      return true;
     }
     BreakLineIntoWords(line, " \t;", words.words);
     const char* word = words.words[0];
@@ -126,9 +132,17 @@ void RunPositionEditor() {
   InferCastlingRights(position, status);
   RederiveBoardState(&status);
   if (ReportSetUpFaults(&position)) {
+    if (xboard_mode) {
+      position = position_before;
+      status = status_before;
+      root->repetition_count = repetitions_before;
+      root->repetition_keys[0] = first_key_before;
+      EmitMessage(SHOW_ALWAYS, "tellusererror Illegal position\n");
+      return false;
+    }
     SetUpStartPosition(&status);
     EmitMessage(SHOW_ALWAYS, "Illegal position, using normal initial chess position\n");
-    return;
+    return true;
   }
   RenderBoardDiagram(DiagramTarget::kLog, position);
   control_block->game_move_number = 1;
@@ -136,6 +150,7 @@ void RunPositionEditor() {
   root->repetition_keys[0] = position.hash_key;
   status.fifty_move_count = 0;
   control_block->moves_since_book = 0;
+  return true;
 }
 
 }  // namespace tolvex

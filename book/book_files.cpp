@@ -8,6 +8,7 @@
 #include "book/book_records.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
+#include "common/input_file.h"
 #include "common/print.h"
 
 namespace tolvex {
@@ -66,9 +67,9 @@ void DisableCorruptBook(std::FILE* stream) {
 void OpenBookFilesAtStartup() {
   char name[PATH_SIZE + 16];
   std::snprintf(name, sizeof(name), "%s/book.bin", bookpath);
-  book_bin_stream = std::fopen(name, "rb+");
+  book_bin_stream = OpenRegularFile(name, "rb+");
   if (book_bin_stream == nullptr) {
-    book_bin_stream = std::fopen(name, "rb");
+    book_bin_stream = OpenRegularFile(name, "rb");
     if (book_bin_stream != nullptr) {
       EmitMessage(SHOW_GENERAL, "unable to open book file [%s/book.bin] for \"write\".\n", bookpath);
       EmitMessage(SHOW_GENERAL, "learning is disabled\n");
@@ -78,11 +79,11 @@ void OpenBookFilesAtStartup() {
     }
   }
   std::snprintf(name, sizeof(name), "%s/books.bin", bookpath);
-  books_bin_file = std::fopen(name, "rb");
+  books_bin_file = OpenRegularFile(name, "rb");
   active_books_stream = books_bin_file;
   if (books_bin_file == nullptr) EmitMessage(SHOW_GENERAL, "unable to open book file [%s/books.bin].\n", bookpath);
   std::snprintf(name, sizeof(name), "%s/bookc.bin", bookpath);
-  computer_book_file = std::fopen(name, "rb");
+  computer_book_file = OpenRegularFile(name, "rb");
   if (computer_book_file != nullptr)
     EmitMessage(SHOW_GENERAL, "found computer opening book file [%s/bookc.bin].\n", bookpath);
   if (book_bin_stream != nullptr && !BookVersionAccepted(ReadBookVersion(book_bin_stream))) {
@@ -122,7 +123,7 @@ void ReopenReplacedBooksFile(const char* name) {
     const bool in_use = active_books_stream == *book.handle &&
                         (*book.handle != nullptr || book.handle == &books_bin_file);
     CloseBookStream(*book.handle);
-    *book.handle = std::fopen(path, "rb");
+    *book.handle = OpenRegularFile(path, "rb");
     if (in_use) active_books_stream = *book.handle;
   }
 }

@@ -9,6 +9,7 @@
 #include "book/book_records.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
+#include "common/input_file.h"
 #include "common/print.h"
 #include "common/words.h"
 
@@ -38,7 +39,7 @@ void SwitchBooksOn() {
   if (book_bin_stream != nullptr) return;
   char name[PATH_SIZE + 16];
   std::snprintf(name, sizeof(name), "%s/book.bin", bookpath);
-  book_bin_stream = std::fopen(name, "rb+");
+  book_bin_stream = OpenRegularFile(name, "rb+");
   if (book_bin_stream != nullptr && !BookVersionAccepted(ReadBookVersion(book_bin_stream))) {
     EmitMessage(SHOW_ALWAYS, "\nERROR!  book.bin not made by version 20.17 or later\n");
     CloseBookStream(book_bin_stream);
@@ -46,7 +47,7 @@ void SwitchBooksOn() {
   // The books file is only ever read.
   if (active_books_stream == nullptr) {
     std::snprintf(name, sizeof(name), "%s/books.bin", bookpath);
-    active_books_stream = std::fopen(name, "rb");
+    active_books_stream = OpenRegularFile(name, "rb");
     if (active_books_stream == nullptr)
       EmitMessage(SHOW_ALWAYS, "unable to open book file [%s/books.bin].\n", bookpath);
   }

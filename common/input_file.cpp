@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "common/control_block.h"
 #include "common/print.h"
@@ -17,6 +19,13 @@ std::FILE* OpenInputFile(const char* name, bool& missing) {
   else if (opening.stream == nullptr && !missing)
     EmitMessage(SHOW_ALWAYS, "ERROR!  unable to open %s: %s.\n", name, std::strerror(opening.error));
   return opening.stream;
+}
+
+std::FILE* OpenRegularFile(const char* name, const char* mode) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(name, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return nullptr;
+  return std::fopen(name, mode);
 }
 
 }  // namespace tolvex

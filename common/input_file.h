@@ -10,5 +10,8 @@ namespace tolvex {
 // opened, is reported here; for a file that does not exist missing is set and the message
 // is the caller's, since each command words it its own way.
 std::FILE* OpenInputFile(const char* name, bool& missing);
+// Opens name with mode, silently, only when it is a regular file: for a file the engine
+// finds by its own name, where anything else is as good as missing (a FIFO would block).
+std::FILE* OpenRegularFile(const char* name, const char* mode);
 
 }  // namespace tolvex

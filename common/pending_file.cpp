@@ -43,7 +43,7 @@ PendingFile::PendingFile(const std::string& name) : target_(ReplacedFile(name)) 
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(target_, error);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    file_ = std::fopen(target_.c_str(), "w");
+    file_ = OpenInPlaceForWriting(target_.c_str());
     return;
   }
   RemoveAbandonedTemporaries(target_);

@@ -9,6 +9,8 @@
 #include "common/file_handle.h"
 #include "common/game_state.h"
 #include "common/input.h"
+#include "common/input_file.h"
+#include "common/pending_file.h"
 #include "common/print.h"
 #include "common/words.h"
 #include "control/command_handlers.h"
@@ -30,27 +32,9 @@ constexpr int LOG_LINE_SIZE = 512;
 // Log numbers count up from the one set here: far from the end of an int.
 constexpr std::int64_t MAX_LOG_NUMBER = 1000000;
 
-// Everything the game history file holds, so that a new one can carry the game on.
-std::string GameHistoryBytes() {
-  std::string bytes;
-  if (game_history_stream == nullptr) return bytes;
-  std::fflush(game_history_stream);
-  std::rewind(game_history_stream);
-  char buffer[4096];
-  std::size_t count;
-  while ((count = std::fread(buffer, 1, sizeof(buffer), game_history_stream)) > 0) bytes.append(buffer, count);
-  return bytes;
-}
-
-// A new numbered log and game history file; the game so far goes on in the new one, so
-// that take-backs and "history" still see it.
-void StartNewLog() {
-  const std::string history = GameHistoryBytes();
-  OpenNextGameFiles();
-  if (game_history_stream == nullptr) return;
-  std::fwrite(history.data(), 1, history.size(), game_history_stream);
-  std::fflush(game_history_stream);
-}
+// A new numbered log and game history file; the game's records go on in the new one (the
+// file is filled from the records kept in memory as it opens).
+void StartNewLog() { OpenNextGameFiles(); }
 
 // Only a log this process opened (its creation is exclusive) and has just closed is
 // deleted.
@@ -80,15 +64,14 @@ void ShowLogTail(int count, const char* output_name) {
   }
   if (!line.empty()) lines.push_back(line);
   if (lines.size() > static_cast<std::size_t>(count)) lines.pop_front();
-  FileHandle output;
-  if (output_name != nullptr) {
-    output.reset(std::fopen(output_name, "w"));
-    if (!output) return;
+  if (output_name == nullptr) {
+    for (const std::string& text : lines) WriteDirect("%s\n", text.c_str());
+    return;
   }
-  for (const std::string& text : lines) {
-    if (output) std::fprintf(output.get(), "%s\n", text.c_str());
-    else WriteDirect("%s\n", text.c_str());
-  }
+  PendingFile output(output_name);
+  if (output.get() == nullptr) return;
+  for (const std::string& text : lines) std::fprintf(output.get(), "%s\n", text.c_str());
+  output.Commit();
 }
 
 bool ReadHelpLine(std::FILE* file, char* line) {
@@ -152,9 +135,10 @@ int HandleLog(SmpBlock*) {
 }
 
 int HandleHelp(SmpBlock*) {
-  FileHandle file(std::fopen(HELP_FILE_NAME, "r"));
+  bool missing = false;
+  FileHandle file(OpenInputFile(HELP_FILE_NAME, missing));
   if (!file) {
-    EmitMessage(SHOW_ALWAYS, "ERROR.  Unable to open \"%s\" -- help unavailable\n", HELP_FILE_NAME);
+    if (missing) EmitMessage(SHOW_ALWAYS, "ERROR.  Unable to open \"%s\" -- help unavailable\n", HELP_FILE_NAME);
     return CMD_DONE;
   }
   char line[HELP_LINE_SIZE];

@@ -87,7 +87,7 @@ int HandleFenLine(SmpBlock* root) {
 }
 
 int HandleEdit(SmpBlock* root) {
-  RunPositionEditor();
+  if (!RunPositionEditor()) return CMD_DONE;
   SettleEditedPosition(root);
   FinishSetUp(root, true);
   return CMD_DONE;

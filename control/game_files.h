@@ -17,8 +17,9 @@ int ChooseLogFileNumber();
 // can be created exclusively, names them and returns the number; -1 when the game history
 // file cannot be created for another reason than being there.
 int ClaimGameFilePair(int number);
-// Closes the current pair and opens the next numbered log and game history files; a game
-// history file that cannot be created ends the process with exit code 1.
+// Closes the current pair and opens the next numbered log and game history files, the
+// records kept in memory copied into the new one; a game history file that cannot be
+// created ends the process with exit code 1.
 void OpenNextGameFiles();
 // Writes the 10-byte record "%9s\n" of half-move index, kept in memory and copied into the
 // game history file; false when the index is out of range. A file that cannot be written

@@ -33,6 +33,16 @@ RegularFileOpening OpenRegularFileForReading(const char* name) {
   return opening;
 }
 
+std::FILE* OpenInPlaceForWriting(const char* name) {
+  const int descriptor = open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  const int flags = fcntl(descriptor, F_GETFL);
+  std::FILE* stream = nullptr;
+  if (flags >= 0 && fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0) stream = fdopen(descriptor, "w");
+  if (stream == nullptr) close(descriptor);
+  return stream;
+}
+
 bool DirectoryIsWritable(const char* path) {
   struct stat status {};
   return stat(path, &status) == 0 && S_ISDIR(status.st_mode) && access(path, W_OK | X_OK) == 0;

@@ -16,6 +16,10 @@ struct RegularFileOpening {
 // Opens name for reading, without waiting for a writer, when it is a regular file.
 RegularFileOpening OpenRegularFileForReading(const char* name);
 
+// Opens an existing name that is no regular file (a device, a FIFO) for writing in place,
+// without waiting: a FIFO that nobody reads is refused instead of blocking.
+std::FILE* OpenInPlaceForWriting(const char* name);
+
 // True when path is a directory in which this process may create files.
 bool DirectoryIsWritable(const char* path);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/game_state.h"
+#include "common/input_file.h"
 #include "common/print.h"
 #include "tablebase/block_cache.h"
 #include "tablebase/compressed_file_header.h"
@@ -168,7 +169,7 @@ int RegisterTablebasePart(const std::string& directory, int id, int side, int pa
   const std::vector<std::string> names = TablebaseFileNames(directory, id, side, part);
   std::FILE* file = nullptr;
   std::size_t tried = 0;
-  while (tried < names.size() && (file = std::fopen(names[tried].c_str(), "rb")) == nullptr) ++tried;
+  while (tried < names.size() && (file = OpenRegularFile(names[tried].c_str(), "rb")) == nullptr) ++tried;
   if (file == nullptr) return 0;
   const std::string& found = names[tried];
   const bool compressed = tried > 0;  // every name after the plain one is a compressed form

@@ -67,6 +67,27 @@ TEST(SavesToAFullDevice, ReportTheFailureAndKeepTheOldFile) {
   }
 }
 
+// A save to a FIFO that nobody reads is refused at once instead of waiting for a reader.
+TEST(SavesToAFullDevice, AFifoWithoutAReaderIsRefusedAtOnce) {
+  const struct {
+    const char* command;
+    const char* fifo;
+    const char* said;
+  } cases[] = {
+      {"savegame fifo", "fifo", "White(1): unable to open fifo for write.\n"},
+      {"savepos fifo", "fifo", "White(1): unable to open fifo for write.\n"},
+      {"personality save fifo", "fifo.prs", "White(1): ERROR.  Unable to open personality file fifo for writing\n"},
+      {"log +3 fifo", "fifo", "White(1): "},
+  };
+  for (const auto& c : cases) {
+    TestDirectory directory;
+    ASSERT_EQ(mkfifo(directory.File(c.fifo).c_str(), 0600), 0);
+    EXPECT_EQ(FromFirstPrompt(RunBounded(directory, std::string(c.command) + "\nquit\n")),
+              std::string(c.said) + "White(1): ")
+        << c.command;
+  }
+}
+
 // A complete save replaces the old file whole.
 TEST(SavesToAFullDevice, ASaveThatSucceedsReplacesTheOldFile) {
   TestDirectory directory;
@@ -106,6 +127,29 @@ TEST(CommandsThatReadFiles, OpenOnlyRegularFilesAndSayWhy) {
   for (const auto& c : cases) {
     const std::string output = FromFirstPrompt(RunBounded(directory, c.command + "\nquit\n"));
     EXPECT_EQ(output, "White(1): " + c.said + "White(1): ") << c.command;
+  }
+}
+
+// The files that the engine finds by their own names (the help file, the books, the
+// tablebases) are passed over when they are FIFOs, as when they are missing.
+TEST(CommandsThatReadFiles, FilesFoundByTheirOwnNamesAreNeverWaitedFor) {
+  const struct {
+    const char* fifo;
+    const char* command;
+    const char* said;
+  } cases[] = {
+      {"tolvex.hlp", "help", "White(1): ERROR!  tolvex.hlp is not a regular file.\nWhite(1): "},
+      {"book.bin", "mn 3", "White(1): move number set to 3\n"},
+      {"books.bin", "mn 3", "White(1): move number set to 3\n"},
+      {"bookc.bin", "mn 3", "White(1): move number set to 3\n"},
+      {"TB/kqk.nbw", "egtb", "using tbpath=./TB\n0 piece tablebase files found\n"},
+  };
+  for (const auto& c : cases) {
+    TestDirectory directory;
+    std::filesystem::create_directory(directory.File("TB"));
+    ASSERT_EQ(mkfifo(directory.File(c.fifo).c_str(), 0600), 0);
+    const std::string output = RunBounded(directory, std::string(c.command) + "\nbook off\nbook on\nquit\n");
+    EXPECT_NE(output.find(c.said), std::string::npos) << c.fifo << "\n" << output;
   }
 }
 

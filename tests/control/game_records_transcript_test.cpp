@@ -162,6 +162,25 @@ TEST(GameRecordsTranscript, LogOnKeepsTheGameAndLogOffDeletesOnlyItsOwnLog) {
   EXPECT_TRUE(std::filesystem::exists(directory.File("game.003")));
 }
 
+// The game history file that "log on" opens holds the game's records once, and none of a
+// game that a set-up ended.
+TEST(GameRecordsTranscript, LogOnCarriesTheGameRecordsOnceIntoTheNewFile) {
+  const struct {
+    const char* lines;
+    const char* new_file;
+  } cases[] = {
+      {"reada\ne4 e5 Nf3\nexit\nlog on\nquit\n", "       e4\n       e5\n      Nf3\n"},
+      {"reada\ne4 e5 Nf3\nexit\nsetboard 4k3/8/8/8/8/8/3R4/4K3 w - - 0 1\nreada\nKe2\nexit\nlog on\nquit\n",
+       "      Ke2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    TestDirectory directory;
+    RunEngine(directory, c.lines);
+    EXPECT_EQ(ReadWholeFile(directory.File("game.002")), c.new_file);
+  }
+}
+
 class HelpTranscript : public testing::Test {
  protected:
   void SetUp() override {

@@ -131,6 +131,11 @@ TEST(XboardTranscript, RefusedAndIllegalLinesAreAnswered) {
        "illegal position, white pawns on first/eighth rank(s)\n"
        "tellusererror Illegal position\n"
        "move Kh7\n"},
+      {"an illegal edit keeps the position before it as well",
+       "setboard 7k/5K2/8/8/8/8/8/6R1 b - - 0 1\nedit\n#\nKa1\nPa8\nc\nKh8\n.\nsd 1\ngo\n",
+       "illegal position, white pawns on first/eighth rank(s)\n"
+       "tellusererror Illegal position\n"
+       "move Kh7\n"},
       {"\"read\" without a file, which would take the protocol's lines as moves", "read\nping 5\nreada\nping 6\n",
        "usage:  read <filename>\npong 5\nusage:  reada <filename>\npong 6\n"},
   };

@@ -88,6 +88,19 @@ TEST(AnnotationTranscript, UsageAndFilesThatCannotBeOpenedWriteNothing) {
   EXPECT_TRUE(TemporaryFiles(directory).empty());
 }
 
+// The output is saved as the other saves are: an output name that is a link keeps the link
+// and the file it names gets the annotation.
+TEST(AnnotationTranscript, AnOutputNamedByALinkIsWrittenThroughTheLink) {
+  TestDirectory directory;
+  CopyFixture(directory, "annotate-game.pgn");
+  WriteWholeFile(directory.File("kept.pga"), "old\n");
+  std::filesystem::create_symlink("kept.pga", directory.File("annotate-game.pgn.pga"));
+  RunEngine(directory, "annotate annotate-game.pgn w 99-b 0.5 1\nquit\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(directory.File("annotate-game.pgn.pga")));
+  EXPECT_NE(ReadWholeFile(directory.File("kept.pga")).find("[Annotator "), std::string::npos);
+  EXPECT_TRUE(TemporaryFiles(directory).empty());
+}
+
 // A side that cannot be chosen stops the run at that game's header; the games before it
 // stay written.
 TEST(AnnotationTranscript, ASideThatCannotBeChosenKeepsWhatWasWritten) {
