@@ -138,10 +138,17 @@ TEST(AnnotationTranscript, ASideThatCannotBeChosenKeepsWhatWasWritten) {
   }
 }
 
+// White's second move loses the queen; only that move is annotated, with the given time
+// and count words.
+EngineRun AnnotateTheQueenBlunder(const TestDirectory& directory, const std::string& time_and_count) {
+  WriteWholeFile(directory.File("blunder.pgn"), "[Result \"0-1\"]\n\n1. e4 d5 2. Qg4 Bxg4 0-1\n");
+  return RunEngine(directory,
+                   std::string(QUIET_SEARCH) + "annotate blunder.pgn w 2 1.0 " + time_and_count + "\nquit\n");
+}
+
 TEST(AnnotationTranscript, ATimeWordOfAFractionOfASecondLimitsEachSearch) {
   TestDirectory directory;
-  WriteWholeFile(directory.File("blunder.pgn"), "[Result \"0-1\"]\n\n1. e4 d5 2. Qg4 Bxg4 0-1\n");
-  const EngineRun run = RunEngine(directory, std::string(QUIET_SEARCH) + "annotate blunder.pgn w 2 1.0 0.2\nquit\n");
+  const EngineRun run = AnnotateTheQueenBlunder(directory, "0.2");
   EXPECT_EQ(run.exit_code, 0);
   const std::string pgn = ReadWholeFile(directory.File("blunder.pgn.pga"));
   EXPECT_NE(pgn.find("{search time limit is 0.20}\n"), std::string::npos) << pgn;
@@ -220,8 +227,7 @@ TEST(AnnotationTranscript, ABlunderGetsThePlayedLineAndTheBetterLineAtAShortTime
 // With no search of all moves there is nothing to compare the played move with.
 TEST(AnnotationTranscript, NoSearchOfAllMovesWritesNoBlock) {
   TestDirectory directory;
-  WriteWholeFile(directory.File("blunder.pgn"), "[Result \"0-1\"]\n\n1. e4 d5 2. Qg4 Bxg4 0-1\n");
-  const EngineRun run = RunEngine(directory, std::string(QUIET_SEARCH) + "annotate blunder.pgn w 2 1.0 1 0\nquit\n");
+  const EngineRun run = AnnotateTheQueenBlunder(directory, "1 0");
   EXPECT_EQ(run.exit_code, 0);
   const std::string pgn = ReadWholeFile(directory.File("blunder.pgn.pga"));
   EXPECT_NE(pgn.find("\n\n  1.      e4      d5\n  2.     Qg4    Bxg4\n\n       0-1 \n"), std::string::npos) << pgn;
