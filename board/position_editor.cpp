@@ -106,21 +106,15 @@ bool RunPositionEditor() {
   static WordBuffers words;
   SmpBlock* root = RootBlock();
   BoardState& position = root->board_state;
-  // An interface keeps its own position when the edit is illegal, so the engine goes back
-  // to the one it had.
-  const BoardState position_before = position;
-  const PlyStatus status_before = root->ply_status[0];
-  const auto repetitions_before = root->repetition_count;
-  const auto first_key_before = root->repetition_keys[0];
-  // Restored when the input ends mid-edit, so that board never disagrees with the sets.
-  std::int8_t board_before[64];
-  std::memcpy(board_before, position.board, sizeof(board_before));
+  // Put back when the input ends mid-edit, so that board never disagrees with the sets, and
+  // when an interface's edit is illegal, since the interface keeps its own position.
+  const RootPositionSnapshot before(root);
   int white = 1;
   for (;;) {
     const bool console = command_source == nullptr || command_source == stdin;
     if (console && !xboard_mode) WriteDirect("%s", white ? "edit(white): " : "edit(black): ");
     if (TakeInputLine(line, 1) != 1) {
-      std::memcpy(position.board, board_before, sizeof(board_before));
+      before.Restore(root);
       return true;
     }
     BreakLineIntoWords(line, " \t;", words.words);
@@ -133,10 +127,7 @@ bool RunPositionEditor() {
   RederiveBoardState(&status);
   if (ReportSetUpFaults(&position)) {
     if (xboard_mode) {
-      position = position_before;
-      status = status_before;
-      root->repetition_count = repetitions_before;
-      root->repetition_keys[0] = first_key_before;
+      before.Restore(root);
       EmitMessage(SHOW_ALWAYS, "tellusererror Illegal position\n");
       return false;
     }

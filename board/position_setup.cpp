@@ -221,12 +221,8 @@ FenLoad ReadFenPosition(PlyStatus* status, int word_count, char** words, int kee
     failed = true;
   }
   SmpBlock* root = RootBlock();
-  const BoardState board_before = root->board_state;
-  const PlyStatus status_before = *status;
-  const int wtm_before = game_wtm;
   // Re-derivation restarts the repetition list; a FEN not taken leaves it as it was.
-  const auto repetitions_before = root->repetition_count;
-  const auto first_key_before = root->repetition_keys[0];
+  const RootPositionSnapshot before(root);
   std::memcpy(root->board_state.board, codes, 64);
   const std::int8_t* board = root->board_state.board;
   status->white_castling = static_cast<std::int8_t>(castling & CASTLE_BOTH_SIDES);
@@ -253,11 +249,7 @@ FenLoad ReadFenPosition(PlyStatus* status, int word_count, char** words, int kee
   RederiveBoardState(status);
   game_wtm = wtm;
   if (ReportSetUpFaults(&root->board_state) || failed) {
-    root->board_state = board_before;
-    *status = status_before;
-    game_wtm = wtm_before;
-    root->repetition_count = repetitions_before;
-    root->repetition_keys[0] = first_key_before;
+    before.Restore(root);
     return FenLoad::kIllegal;
   }
   RenderBoardDiagram(DiagramTarget::kLog, root->board_state);
@@ -272,6 +264,22 @@ FenLoad ReadFenPosition(PlyStatus* status, int word_count, char** words, int kee
   root->repetition_keys[0] = root->board_state.hash_key;
   status->fifty_move_count = 0;
   return FenLoad::kLoaded;
+}
+
+RootPositionSnapshot::RootPositionSnapshot(const SmpBlock* root)
+    : board_(root->board_state),
+      status_(root->ply_status[0]),
+      wtm_(game_wtm),
+      repetition_count_(root->repetition_count) {
+  std::memcpy(repetition_keys_, root->repetition_keys, sizeof(repetition_keys_));
+}
+
+void RootPositionSnapshot::Restore(SmpBlock* root) const {
+  root->board_state = board_;
+  root->ply_status[0] = status_;
+  game_wtm = wtm_;
+  root->repetition_count = repetition_count_;
+  std::memcpy(root->repetition_keys, repetition_keys_, sizeof(repetition_keys_));
 }
 
 void RederiveBoardState(PlyStatus* status) {

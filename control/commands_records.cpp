@@ -56,8 +56,7 @@ std::string SixFieldStartFen() {
 }
 
 bool BeganWithPass(long last_index) {
-  char first[RECORD_TEXT_SIZE];
-  return last_index >= 0 && ReadGameRecord(0, first, sizeof(first)) && std::strcmp(first, "pass") == 0;
+  return last_index >= 0 && IsPassRecord(0);
 }
 
 std::string MoveText(long first_index, long last_index) {

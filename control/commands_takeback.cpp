@@ -29,11 +29,6 @@ void PassTheMove(SmpBlock* root) {
   DropForeignEnPassant(root);
 }
 
-bool ReadsAsPass(long index) {
-  char text[RECORD_TEXT_SIZE];
-  return ReadGameRecord(index, text, sizeof(text)) && std::strcmp(text, "pass") == 0;
-}
-
 // Whether the last count half-moves before the side to move's next record can be taken back:
 // a pass (the one a set-up with black to move writes, or "white"/"black") never is, and
 // with no move recorded since the set-up that began the record there is nothing to take.
@@ -41,7 +36,7 @@ bool CanTakeBack(int count) {
   const long next = GameRecordIndex(control_block->game_move_number, game_wtm);
   bool any_move = false;
   for (long index = next - count; index < next; ++index) {
-    if (ReadsAsPass(index)) return false;
+    if (IsPassRecord(index)) return false;
     any_move = any_move || IsMoveRecord(index);
   }
   return any_move;
@@ -100,7 +95,7 @@ void ResetGameToMove(SmpBlock* root, int number, bool announce) {
   }
   long plies = GameRecordIndex(number, game_wtm);
   // The pass that begins a game set up with black to move belongs to the start position.
-  if (plies == 0 && ReadsAsPass(0)) plies = 1;
+  if (plies == 0 && IsPassRecord(0)) plies = 1;
   control.root_side = 1 - game_wtm;
   SetUpStartPosition(&root->ply_status[0]);
   game_wtm = 1;
@@ -120,11 +115,7 @@ void ReplaceLastMove(SmpBlock* root, const char* text) {
   const int number = control.game_move_number;
   const int mover_number = game_wtm ? number - 1 : number;
   ClearPonderState();
-  char last[RECORD_TEXT_SIZE];
-  const long last_index = GameRecordIndex(number, game_wtm) - 1;
-  const bool has_last_move =
-      last_index >= 0 && ReadGameRecord(last_index, last, sizeof(last)) && std::strcmp(last, "pass") != 0;
-  if (!has_last_move) {
+  if (!IsMoveRecord(GameRecordIndex(number, game_wtm) - 1)) {
     if (ReadingStandardInput()) EmitMessage(SHOW_ALWAYS, "illegal move.\n");
     return;
   }

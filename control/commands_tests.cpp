@@ -1,8 +1,7 @@
 // "test" and "evtest": the test suites and the mobility test of a file of positions.
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 
+#include "board/position_setup.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/print.h"
@@ -31,25 +30,16 @@ bool TakeTestFileName(char* name, std::size_t size) {
 class GamePositionSnapshot {
  public:
   explicit GamePositionSnapshot(const SmpBlock* root)
-      : board_(root->board_state),
-        status_(root->ply_status[0]),
-        wtm_(game_wtm),
+      : position_(root),
         root_side_(control_block->root_side),
-        repetition_count_(root->repetition_count),
         moves_since_book_(control_block->moves_since_book),
         last_mate_score_(last_mate_score),
-        previous_pv_(previous_pv) {
-    std::copy(std::begin(root->repetition_keys), std::end(root->repetition_keys), repetition_keys_);
-  }
+        previous_pv_(previous_pv) {}
 
   void Restore(SmpBlock* root) const {
-    root->board_state = board_;
-    root->ply_status[0] = status_;
-    root->ply_status[1] = status_;
-    game_wtm = wtm_;
+    position_.Restore(root);
+    root->ply_status[1] = root->ply_status[0];
     control_block->root_side = root_side_;
-    root->repetition_count = repetition_count_;
-    std::copy(std::begin(repetition_keys_), std::end(repetition_keys_), root->repetition_keys);
     control_block->moves_since_book = moves_since_book_;
     last_mate_score = last_mate_score_;
     previous_pv = previous_pv_;
@@ -58,12 +48,8 @@ class GamePositionSnapshot {
   }
 
  private:
-  BoardState board_;
-  PlyStatus status_;
-  int wtm_;
+  RootPositionSnapshot position_;
   int root_side_;
-  std::int32_t repetition_count_;
-  decltype(SmpBlock::repetition_keys) repetition_keys_;
   int moves_since_book_;
   int last_mate_score_;
   PvLine previous_pv_;

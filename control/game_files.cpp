@@ -147,13 +147,16 @@ bool IsMoveRecord(long index) {
   return ReadGameRecord(index, word, sizeof(word)) && std::strcmp(word, "pass") != 0;
 }
 
+bool IsPassRecord(long index) {
+  char word[RECORD_SIZE + 1];
+  return ReadGameRecord(index, word, sizeof(word)) && std::strcmp(word, "pass") == 0;
+}
+
 void StartGameRecordAfresh() { record_bytes.clear(); }
 
 void TogglePassRecord() {
   const long index = GameRecordIndex(control_block->game_move_number, game_wtm);
-  char previous[RECORD_SIZE + 1];
-  if (index > 0 && ReadGameRecord(index - 1, previous, sizeof(previous)) &&
-      std::strcmp(previous, "pass") == 0) {
+  if (index > 0 && IsPassRecord(index - 1)) {
     if (game_wtm) control_block->game_move_number -= 1;
   } else {
     WriteGameRecord(index, "pass");

@@ -30,6 +30,8 @@ bool WriteGameRecord(long index, const char* text);
 bool ReadGameRecord(long index, char* word, int size);
 // True when record index holds a move rather than a pass or nothing.
 bool IsMoveRecord(long index);
+// True when record index holds a pass.
+bool IsPassRecord(long index);
 // A set-up begins the game anew from its position: no record before it is read again. The
 // file keeps what it holds until the new game's records replace it.
 void StartGameRecordAfresh();
