@@ -127,5 +127,12 @@ TEST(ClockDriver, EachMoveComesWithinTheClockTheInterfaceSet) {
   }
 }
 
+// At the console a depth limit is the player's own setting: a new game keeps it.
+TEST(ClockDriver, AtTheConsoleNewKeepsTheDepthLimit) {
+  const std::string output = Transcript("easy\nnoise 0\nsd 3\nnew\ngo\nquit\n");
+  EXPECT_NE(output.find(" 3->"), std::string::npos) << output;
+  EXPECT_EQ(output.find(" 4->"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace tolvex
