@@ -156,6 +156,8 @@ int HandleConsoleTime() {
   control.secondary_control_time = static_cast<int>(c.secondary_minutes * 6000);
   control.time_increment = c.increment_seconds * 100;
   control.own_clock = control.opponent_clock = control.control_time;
+  // A control replaces a fixed time per move ("st"), as "st" replaces the control.
+  control.fixed_move_time = 0;
   ReportTimeControl(control);
   control.surplus_threshold = control.control_time / 6;
   return CMD_DONE;
@@ -214,6 +216,8 @@ int HandleLevel(SmpBlock*) {
     control.control_moves = static_cast<int>(moves);
   }
   control.secondary_control_moves = control.moves_to_control = control.control_moves;
+  // The control replaces a fixed time per move, as the console's does.
+  control.fixed_move_time = 0;
   ReportTimeControl(control);
   ApplyAdaptiveSizing();
   return CMD_DONE;

@@ -46,6 +46,8 @@ void CloseStream(std::FILE*& stream) {
 }  // namespace
 
 int HandleNew(SmpBlock*) {
+  // Under an interface a new game ends the depth limit of "sd"; at the console it stays.
+  if (xboard_mode) depth_limit = 0;
   new_game_pending = 1;
   if (SearchIsRunning()) return CMD_STOP_SEARCH;
   EndHelperThreads();

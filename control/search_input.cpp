@@ -17,6 +17,7 @@
 #include "control/interpreter.h"
 #include "platform/clock.h"
 #include "search/pondering.h"
+#include "search/time_control.h"
 
 namespace tolvex {
 
@@ -167,6 +168,9 @@ bool RunCommandUnderSearch(SmpBlock* root) {
     control.own_move_search.store(1, std::memory_order_relaxed);
     control.command_time = control.move_start_time = ReadCentiseconds();
     EmitMessage(SHOW_GENERAL, "predicted move made.\n");
+    // The search is now the engine's own: its time comes from the clock as it stands, the
+    // time spent pondering counted as spent.
+    BudgetMoveTime(SEARCH_FOR_MOVE);
     return false;
   }
   if (move != 0) {

@@ -25,6 +25,10 @@ constexpr BehindRow behind_time_table[] = {
 
 using Centis = std::int64_t;
 
+// A search given its own time ("st") still stops with a tenth of the clock in hand, and the
+// operator's reserve, so that its move reaches the board before the flag falls.
+constexpr Centis CLOCK_IN_HAND_SHARE = 10;
+
 struct Budget {
   Centis target = 0;
   Centis surplus = 0;
@@ -93,6 +97,12 @@ std::int32_t ToCentis(Centis value) {
   return static_cast<std::int32_t>(std::clamp<Centis>(value, -2000000000, 2000000000));
 }
 
+// The longest a fixed-time search may think on the engine's own clock.
+Centis ClockLeftForFixedTime(const ControlBlock* cb) {
+  const Centis own = std::max(cb->own_clock, 0);
+  return std::max<Centis>(own - own / CLOCK_IN_HAND_SHARE - cb->operator_time, 0);
+}
+
 int TakenRootEntries(const ControlBlock* cb) {
   int taken = 0;
   for (int i = 0; i < cb->root_move_count; ++i) {
@@ -140,7 +150,11 @@ void BudgetMoveTime(SearchType search_type) {
       if (own < 1000) target = 1;
     }
   }
-  if (cb->fixed_move_time) target = hard = cb->fixed_move_time;
+  if (cb->fixed_move_time) {
+    target = hard = cb->fixed_move_time;
+    // An annotation searches positions of a game already played: no clock runs for it.
+    if (search_type != SEARCH_FOR_ANNOTATION) target = hard = std::min(hard, ClockLeftForFixedTime(cb));
+  }
   if (search_type == SEARCH_FOR_PONDER_MOVE || cb->book_search.load(std::memory_order_relaxed)) {
     target /= 10;
     hard = 3 * target;

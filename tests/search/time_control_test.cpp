@@ -44,6 +44,11 @@ TEST_F(TimeControlTest, BudgetUnderEachControl) {
        7000, "              time limit 7.50 (+0.00) (1:10)\n"},
       {"fixed time per move", 0, 60, 180000, 60, 180000, 180000, 0, 0, 1, 100, 100, 100,
        "              time surplus   0.00  time limit 1.00 (+0.00) (1.00)\n"},
+      // A fixed time longer than the clock leaves a tenth of the clock in hand.
+      {"fixed time beyond the clock", 0, 60, 180000, 60, 300, 300, 0, 0, 1, 500, 270, 270,
+       "              time surplus   0.00  time limit 2.70 (+0.00) (2.70)\n"},
+      {"fixed time beyond the clock less the operator's reserve", 0, 60, 180000, 60, 1000, 1000, 0, 100, 1, 2000,
+       800, 800, "              time surplus   0.00  time limit 8.00 (+0.00) (8.00)\n"},
       // Moves to control 0 (settc 0 ...) must not divide by zero.
       {"settc 0 5 5", 0, 60, 180000, 0, 30000, 30000, 0, 0, 1, 0, 6000, 15000,
        "              time surplus   5:00  time limit 1:00 (+0.00) (2:30)\n"},
@@ -104,6 +109,15 @@ TEST_F(TimeControlTest, ShortSearchForAPonderMoveUsesATenthAndPrintsNothing) {
   EXPECT_EQ(Budget(SEARCH_FOR_PONDER_MOVE), "");
   EXPECT_EQ(cb()->target_time, 1206 / 10);
   EXPECT_EQ(cb()->hard_time_limit, 3 * (1206 / 10));
+}
+
+// An annotation searches a game already played: the clock left by a game does not cut it.
+TEST_F(TimeControlTest, AnnotationKeepsItsFixedTimeWhateverTheClock) {
+  cb()->own_clock = 300;
+  cb()->fixed_move_time = 500;
+  Budget(SEARCH_FOR_ANNOTATION);
+  EXPECT_EQ(cb()->target_time, 500);
+  EXPECT_EQ(cb()->hard_time_limit, 500);
 }
 
 class StopDecisionTest : public TimeControlTest {
