@@ -106,7 +106,7 @@ std::array<std::array<bool, 2>, TABLEBASE_COUNT> refused_sides{};
 void ForgetSide(TablebaseDescriptor& d, int slot) {
   for (int part = 0; part < TB_MAX_PARTS; ++part) {
     std::free(d.part_path[slot][part].exchange(nullptr));
-    delete d.part_header[slot][part];
+    if (d.part_header[slot][part] != nullptr) FreeCompressedFileHeader(d.part_header[slot][part]);
     d.part_header[slot][part] = nullptr;
   }
 }
@@ -241,7 +241,6 @@ int RegisterTablebaseSide(int id, const std::string& directory, int side) {
 }
 
 int SetUpTablebases() {
-  tb_decoder_bytes = 0;
   CloseTablebaseFiles();
   for (TablebaseDescriptor& d : tablebase_descriptors) {
     for (auto& lock : d.side_lock) lock.store(0);
@@ -250,6 +249,7 @@ int SetUpTablebases() {
   BuildTablebaseIndexTables();
   BuildMaterialTree();
   ForgetRegistrations();
+  tb_decoder_bytes = 0;
   for (const std::string& directory : SplitTablebasePath(tbpath)) {
     for (int id = 1; id < TABLEBASE_COUNT; ++id) {
       const bool shared = (tablebase_descriptors[id].table_flags & TB_SHARED_FILE) != 0;
