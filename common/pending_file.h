@@ -11,7 +11,8 @@ class PendingFile {
  public:
   // Opens a fresh temporary beside name, after removing the temporaries that writers which
   // are gone left there; a device or other target that is no regular file is written in
-  // place, since there is nothing to replace. get() is null when nothing could be opened.
+  // place, since there is nothing to replace. get() is null when nothing could be opened,
+  // and when name exists but the user may not write it.
   explicit PendingFile(const std::string& name);
   ~PendingFile();
   PendingFile(const PendingFile&) = delete;

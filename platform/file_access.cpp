@@ -43,6 +43,8 @@ std::FILE* OpenInPlaceForWriting(const char* name) {
   return stream;
 }
 
+bool FileIsWritable(const char* name) { return access(name, W_OK) == 0; }
+
 bool DirectoryIsWritable(const char* path) {
   struct stat status {};
   return stat(path, &status) == 0 && S_ISDIR(status.st_mode) && access(path, W_OK | X_OK) == 0;

@@ -1,6 +1,6 @@
 // Opening files that are what they seem: a command or game file is read only when it is a
 // regular file, so that a FIFO without a writer or a directory never blocks or ends the
-// program; and whether a directory can take new files.
+// program; and whether a file may be written or a directory can take new files.
 #pragma once
 
 #include <cstdio>
@@ -19,6 +19,9 @@ RegularFileOpening OpenRegularFileForReading(const char* name);
 // Opens an existing name that is no regular file (a device, a FIFO) for writing in place,
 // without waiting: a FIFO that nobody reads is refused instead of blocking.
 std::FILE* OpenInPlaceForWriting(const char* name);
+
+// True when this process may write the existing file name.
+bool FileIsWritable(const char* name);
 
 // True when path is a directory in which this process may create files.
 bool DirectoryIsWritable(const char* path);

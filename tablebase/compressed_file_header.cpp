@@ -153,6 +153,11 @@ int ParseHeaderSection(const std::vector<std::uint8_t>& section, CompressedFileH
   return 0;
 }
 
+std::int64_t HeaderBytes(const CompressedFileHeader& header) {
+  return static_cast<std::int64_t>(sizeof(CompressedFileHeader) + header.block_anchors.size() * sizeof(std::uint64_t) +
+                                   header.block_deltas.size() * sizeof(std::uint32_t));
+}
+
 }  // namespace
 
 bool ReadCodeLengths(BitReader& reader, std::uint8_t* lengths, int symbols) {
@@ -197,11 +202,14 @@ int ReadCompressedFileHeader(CompressedFileHeader** result, std::FILE* file) {
   std::unique_ptr<CompressedFileHeader> header(new (std::nothrow) CompressedFileHeader{});
   if (!header) return ERROR_RECORD_MEMORY;
   if (const int fault = ParseHeaderSection(section, *header)) return fault;
-  tb_decoder_bytes += static_cast<std::int64_t>(sizeof(CompressedFileHeader) +
-                                                header->block_anchors.size() * sizeof(std::uint64_t) +
-                                                header->block_deltas.size() * sizeof(std::uint32_t));
+  tb_decoder_bytes += HeaderBytes(*header);
   *result = header.release();
   return 0;
+}
+
+void FreeCompressedFileHeader(CompressedFileHeader* header) {
+  tb_decoder_bytes -= HeaderBytes(*header);
+  delete header;
 }
 
 }  // namespace tolvex

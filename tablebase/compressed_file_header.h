@@ -64,6 +64,8 @@ std::uint64_t CompressedBlockOffset(const CompressedFileHeader& header, std::int
 // Reads and checks the header section from the start of the file; 0 and the new header, or
 // an error code and nothing stored.
 int ReadCompressedFileHeader(CompressedFileHeader** header, std::FILE* file);
+// Gives back a header that is not kept, and its bytes in the "egtb" report.
+void FreeCompressedFileHeader(CompressedFileHeader* header);
 
 // Code lengths of n symbols from the bit stream (flat form up to 128 symbols, two-level form
 // above); false for a faulty stream.

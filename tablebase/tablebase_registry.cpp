@@ -1,11 +1,12 @@
 // Finding, checking and registering the tablebase files of the tbpath directories.
 #include "tablebase/tablebase_registry.h"
 
-#include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
 
+#include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/input_file.h"
 #include "common/print.h"
@@ -56,9 +57,9 @@ char PartCharacter(int part) { return static_cast<char>(part < 10 ? '0' + part :
   EndTablebaseSetUp();
 }
 
-// Checks a compressed part's header; the header, or the process ends.
+// Checks a compressed part's header; the header, or null when its entry count is wrong. A
+// header that cannot be read ends the process.
 CompressedFileHeader* CheckCompressedPart(int id, int side, std::FILE* file, const std::string& name) {
-  ++tb_compressed_files;
   CompressedFileHeader* header = nullptr;
   if (const int fault = ReadCompressedFileHeader(&header, file)) {
     std::fclose(file);
@@ -72,18 +73,42 @@ CompressedFileHeader* CheckCompressedPart(int id, int side, std::FILE* file, con
   const std::uint64_t whole_blocks = static_cast<std::uint64_t>(header->block_count - 1);
   const int width = EntryWidth(tablebase_descriptors[id]);
   const std::uint64_t actual = whole_blocks * (TB_BLOCK_SIZE / width) + header->last_block_size / width;
-  CheckTablebaseFileLength(id, side, actual, name);
+  if (!CheckTablebaseFileLength(id, side, actual, name)) {
+    FreeCompressedFileHeader(header);
+    return nullptr;
+  }
+  ++tb_compressed_files;
   return header;
 }
 
-void CheckPlainPart(int id, int side, std::FILE* file, const std::string& name) {
+// False when the file's size is not the table's.
+bool CheckPlainPart(int id, int side, std::FILE* file, const std::string& name) {
   const TablebaseDescriptor& d = tablebase_descriptors[id];
-  if ((d.table_flags & TB_WIDE_ENTRIES) || d.entries[side] >= TB_PART_BYTES) return;
+  if ((d.table_flags & TB_WIDE_ENTRIES) || d.entries[side] >= TB_PART_BYTES) return true;
   if (std::fseek(file, 0, SEEK_END) != 0) {
     WriteDirect("*** Seek in %s failed\n", name.c_str());
     EndTablebaseSetUp();
   }
-  CheckTablebaseFileLength(id, side, static_cast<std::uint64_t>(std::ftell(file)), name);
+  return CheckTablebaseFileLength(id, side, static_cast<std::uint64_t>(std::ftell(file)), name);
+}
+
+// A damaged file costs its table side only; the user is told, through the interface in
+// xboard mode.
+void ReportCorruptedFile(const std::string& name, std::uint64_t expected, std::uint64_t last_part,
+                         std::uint64_t actual) {
+  EmitMessage(SHOW_ALWAYS, "%s%s corrupted %" PRIu64 " %" PRIu64 " %" PRIu64 "\n",
+              xboard_mode ? "tellusererror " : "ERROR!  ", name.c_str(), expected, last_part, actual);
+}
+
+// Sides with a damaged part, left out for the rest of the set-up.
+std::array<std::array<bool, 2>, TABLEBASE_COUNT> refused_sides{};
+
+void ForgetSide(TablebaseDescriptor& d, int slot) {
+  for (int part = 0; part < TB_MAX_PARTS; ++part) {
+    std::free(d.part_path[slot][part].exchange(nullptr));
+    if (d.part_header[slot][part] != nullptr) FreeCompressedFileHeader(d.part_header[slot][part]);
+    d.part_header[slot][part] = nullptr;
+  }
 }
 
 void ForgetRegistrations() {
@@ -91,17 +116,23 @@ void ForgetRegistrations() {
     for (int side = 0; side < 2; ++side) {
       std::free(d.cache_buckets[side]);
       d.cache_buckets[side] = nullptr;
-      for (int part = 0; part < TB_MAX_PARTS; ++part) {
-        std::free(d.part_path[side][part].exchange(nullptr));
-        delete d.part_header[side][part];
-        d.part_header[side][part] = nullptr;
-      }
+      ForgetSide(d, side);
     }
   }
   for (DecodeBlock*& slot : decode_block_pool) {
     FreeDecodeBlock(slot);
     slot = nullptr;
   }
+  refused_sides = {};
+}
+
+int LargestRegisteredId() {
+  int largest = 0;
+  for (int id = 1; id < TABLEBASE_COUNT; ++id) {
+    const TablebaseDescriptor& d = tablebase_descriptors[id];
+    if (d.part_path[0][0].load() != nullptr || d.part_path[1][0].load() != nullptr) largest = id;
+  }
+  return largest;
 }
 
 void FillDecodePool() {
@@ -147,35 +178,36 @@ std::vector<std::string> SplitTablebasePath(const char* list) {
   return directories;
 }
 
-void CheckTablebaseFileLength(int id, int side, std::uint64_t actual, const std::string& name) {
+bool CheckTablebaseFileLength(int id, int side, std::uint64_t actual, const std::string& name) {
   const TablebaseDescriptor& d = tablebase_descriptors[id];
   const std::uint64_t expected = d.entries[side];
-  if (expected == 0) return;
+  if (expected == 0) return true;
   if ((d.table_flags & TB_SPLIT_FILES) == 0) {
-    if (actual == expected) return;
-    WriteDirect("*** %s corrupted %" PRIu64 " %" PRIu64 " %" PRIu64 "\n", name.c_str(), expected, expected, actual);
-    EndTablebaseSetUp();
+    if (actual == expected) return true;
+    ReportCorruptedFile(name, expected, expected, actual);
+    return false;
   }
   const std::uint64_t part = TB_PART_BYTES / EntryWidth(d);
-  if (actual == part || actual == expected % part) return;
-  WriteDirect("*** %s corrupted %" PRIu64 " %" PRIu64 " %" PRIu64 "\n", name.c_str(), part, expected % part, actual);
-  EndTablebaseSetUp();
+  if (actual == part || actual == expected % part) return true;
+  ReportCorruptedFile(name, part, expected % part, actual);
+  return false;
 }
 
-int RegisterTablebasePart(const std::string& directory, int id, int side, int part) {
+PartRegistration RegisterTablebasePart(const std::string& directory, int id, int side, int part) {
   TablebaseDescriptor& d = tablebase_descriptors[id];
   const int slot = SlotSide(d, side);
-  if (d.part_path[slot][part].load() != nullptr) return 1;
+  if (d.part_path[slot][part].load() != nullptr) return PartRegistration::kRegistered;
   const std::vector<std::string> names = TablebaseFileNames(directory, id, side, part);
   std::FILE* file = nullptr;
   std::size_t tried = 0;
   while (tried < names.size() && (file = OpenRegularFile(names[tried].c_str(), "rb")) == nullptr) ++tried;
-  if (file == nullptr) return 0;
+  if (file == nullptr) return PartRegistration::kMissing;
   const std::string& found = names[tried];
   const bool compressed = tried > 0;  // every name after the plain one is a compressed form
   CompressedFileHeader* header = compressed ? CheckCompressedPart(id, side, file, found) : nullptr;
-  if (!compressed) CheckPlainPart(id, side, file, found);
+  const bool sound = compressed ? header != nullptr : CheckPlainPart(id, side, file, found);
   std::fclose(file);
+  if (!sound) return PartRegistration::kRefused;
   if (!RegisterMaterialSignature(d)) {
     WriteDirect("*** Unable to register %s\n", found.c_str());
     EndTablebaseSetUp();
@@ -187,20 +219,28 @@ int RegisterTablebasePart(const std::string& directory, int id, int side, int pa
   }
   delete d.part_header[slot][part];
   d.part_header[slot][part] = header;
-  return 1;
+  return PartRegistration::kRegistered;
 }
 
 int RegisterTablebaseSide(int id, const std::string& directory, int side) {
+  TablebaseDescriptor& d = tablebase_descriptors[id];
+  const int slot = SlotSide(d, side);
+  if (refused_sides[id][slot]) return 0;
   const int parts = TablebasePartCount(id, side);
   for (int part = 0; part < parts; ++part) {
-    if (!RegisterTablebasePart(directory, id, side, part)) break;
+    const PartRegistration registration = RegisterTablebasePart(directory, id, side, part);
+    if (registration == PartRegistration::kRegistered) continue;
+    // A side is read whole or not at all: its parts from earlier directories go too.
+    if (registration == PartRegistration::kRefused) {
+      refused_sides[id][slot] = true;
+      ForgetSide(d, slot);
+    }
+    break;
   }
-  const TablebaseDescriptor& d = tablebase_descriptors[id];
-  return d.part_path[SlotSide(d, side)][0].load() != nullptr;
+  return d.part_path[slot][0].load() != nullptr;
 }
 
 int SetUpTablebases() {
-  tb_decoder_bytes = 0;
   CloseTablebaseFiles();
   for (TablebaseDescriptor& d : tablebase_descriptors) {
     for (auto& lock : d.side_lock) lock.store(0);
@@ -209,18 +249,17 @@ int SetUpTablebases() {
   BuildTablebaseIndexTables();
   BuildMaterialTree();
   ForgetRegistrations();
-  int largest = 0;
+  tb_decoder_bytes = 0;
   for (const std::string& directory : SplitTablebasePath(tbpath)) {
     for (int id = 1; id < TABLEBASE_COUNT; ++id) {
       const bool shared = (tablebase_descriptors[id].table_flags & TB_SHARED_FILE) != 0;
-      for (int side = 0; side < (shared ? 1 : 2); ++side) {
-        if (RegisterTablebaseSide(id, directory, side)) largest = std::max(largest, id);
-      }
+      for (int side = 0; side < (shared ? 1 : 2); ++side) RegisterTablebaseSide(id, directory, side);
     }
   }
   if (tb_compressed_files != 0) FillDecodePool();
   ResetTablebaseCache();
-  return MenOfLargestId(largest);
+  // A side refused in a later directory may take back one counted in an earlier one.
+  return MenOfLargestId(LargestRegisteredId());
 }
 
 }  // namespace tolvex

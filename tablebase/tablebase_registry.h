@@ -14,10 +14,14 @@ extern std::int32_t tb_compressed_files;
 
 // Forgets every registration, scans tbpath and returns the men of the largest table found.
 int SetUpTablebases();
+// 1 when the side's first part is registered. A side with a damaged part is left out of the
+// rest of the set-up.
 int RegisterTablebaseSide(int id, const std::string& directory, int side);
-int RegisterTablebasePart(const std::string& directory, int id, int side, int part);
-// Returns when the length fits the table side, else prints the corruption line and exits.
-void CheckTablebaseFileLength(int id, int side, std::uint64_t actual, const std::string& name);
+
+enum class PartRegistration { kMissing, kRegistered, kRefused };
+PartRegistration RegisterTablebasePart(const std::string& directory, int id, int side, int part);
+// True when the length fits the table side, else prints the corruption line.
+bool CheckTablebaseFileLength(int id, int side, std::uint64_t actual, const std::string& name);
 
 // Part files of a side: 1, or (entries x entry width) / 2^31 + 1 for a split table.
 int TablebasePartCount(int id, int side);

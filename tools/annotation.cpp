@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "board/make_move.h"
@@ -228,26 +230,37 @@ void WriteGameEnd(const AnnotationRun& run) {
   std::fprintf(out, " } \\end{flushright}");
 }
 
+// The sides a color code selects; none for a code nobody knows.
+void ReadColorCode(const std::string& color, bool& white, bool& black) {
+  white = color == "w" || color == "wb" || color == "bw";
+  black = color == "b" || color == "wb" || color == "bw";
+}
+
+// A color code that selects no side can be used by no game.
+bool ColorCodeUsable(const std::string& color) {
+  bool white = false;
+  bool black = false;
+  ReadColorCode(color, white, black);
+  return white || black;
+}
+
 // The sides annotated in this game; false (after its message) when none can be chosen.
 bool ChooseSides(AnnotationRun& run) {
   const std::string& color = run.request.color;
   run.annotate_white = run.annotate_black = false;
-  if (run.request.player) {
-    if (std::strstr(tag_white, color.c_str()) != nullptr) {
-      run.annotate_white = true;
-    } else if (std::strstr(tag_black, color.c_str()) != nullptr) {
-      run.annotate_black = true;
-    } else {
-      EmitMessage(SHOW_ALWAYS, "Player name doesn't match any PGN name tag, retry\n");
-      return false;
-    }
+  if (!run.request.player) {
+    ReadColorCode(color, run.annotate_white, run.annotate_black);
     return true;
   }
-  if (color == "w" || color == "wb" || color == "bw") run.annotate_white = true;
-  if (color == "b" || color == "wb" || color == "bw") run.annotate_black = true;
-  if (run.annotate_white || run.annotate_black) return true;
-  EmitMessage(SHOW_ALWAYS, "invalid color specification, retry\n");
-  return false;
+  if (std::strstr(tag_white, color.c_str()) != nullptr) {
+    run.annotate_white = true;
+  } else if (std::strstr(tag_black, color.c_str()) != nullptr) {
+    run.annotate_black = true;
+  } else {
+    EmitMessage(SHOW_ALWAYS, "Player name doesn't match any PGN name tag, retry\n");
+    return false;
+  }
+  return true;
 }
 
 void WriteMainLineMove(AnnotationRun& run, const char* move_text) {
@@ -547,11 +560,12 @@ void StartGame(AnnotationRun& run) {
 }
 
 // One game from its first item; false when the command must end (a side that cannot be
-// chosen).
+// chosen, which ends the output before the game's header).
 bool AnnotateGame(AnnotationRun& run) {
   StartGame(run);
   while (run.item == PGN_TAG_LINE) run.item = FetchNextPgnItem(run.pgn, PGN_SKIP_COMMENTS);
   if (run.item == PGN_END_OF_FILE) return true;
+  if (!ChooseSides(run)) return false;
   // A FEN tag decides who moves first; a first move of black's is numbered like a reply
   // under a variation.
   run.wtm = game_wtm;
@@ -560,7 +574,6 @@ bool AnnotateGame(AnnotationRun& run) {
   if (run.Latex() && run.games_written > 0) std::fprintf(run.out, "\n\n");
   ++run.games_written;
   WriteGameHeader(run);
-  if (!ChooseSides(run)) return false;
   const GameTags tags = SaveGameTags();
   while (run.item == PGN_MOVE_TOKEN && AnnotateMove(run)) {
   }
@@ -609,13 +622,11 @@ void LeaveAnnotation(const SavedSettings& saved) {
   control_block->own_move_search.store(0, std::memory_order_relaxed);
 }
 
-bool AnnotateFile(AnnotationRun& run) {
+void AnnotateFile(AnnotationRun& run) {
   FetchNextPgnItem(nullptr, PGN_SKIP_COMMENTS);
   run.item = FetchNextPgnItem(run.pgn, PGN_SKIP_COMMENTS);
-  while (run.item != PGN_END_OF_FILE) {
-    if (!AnnotateGame(run)) return false;
+  while (run.item != PGN_END_OF_FILE && AnnotateGame(run)) {
   }
-  return true;
 }
 
 }  // namespace
@@ -632,20 +643,26 @@ void AnnotatePgnGames(AnnotationForm form) {
     return;
   }
   AnnotationRun run;
-  run.request.pgn_name = buffers->words[1];
+  run.request = ReadRequest(form, count, buffers->words);
   bool missing = false;
   FileHandle pgn(OpenInputFile(run.request.pgn_name.c_str(), missing));
   if (pgn == nullptr) {
     if (missing) EmitMessage(SHOW_ALWAYS, "unable to open %s for input\n", run.request.pgn_name.c_str());
     return;
   }
+  // Refused before the output is opened, so that the last annotation stays as it was.
+  if (!run.request.player && !ColorCodeUsable(run.request.color)) {
+    EmitMessage(SHOW_ALWAYS, "invalid color specification, retry\n");
+    return;
+  }
   const std::string output_name = run.request.pgn_name + AnnotationExtension(form);
+  std::error_code error;
+  const bool earlier_output = std::filesystem::exists(output_name, error);
   PendingFile output(output_name);
   if (output.get() == nullptr) {
     EmitMessage(SHOW_ALWAYS, "unable to open %s for output\n", output_name.c_str());
     return;
   }
-  run.request = ReadRequest(form, count, buffers->words);
   run.root = RootBlock();
   run.pgn = pgn.get();
   run.out = output.get();
@@ -653,9 +670,12 @@ void AnnotatePgnGames(AnnotationForm form) {
   WriteOpening(run);
   const SavedSettings saved = EnterAnnotation();
   run.user_depth_limit = saved.depth_limit;
-  // A side that cannot be chosen stops the run; what was annotated up to there is kept.
-  if (AnnotateFile(run)) WriteClosing(run);
+  AnnotateFile(run);
   LeaveAnnotation(saved);
+  // With no game annotated an earlier output stays as it was; otherwise the output ends
+  // after the last game written, wherever the run stopped.
+  if (run.games_written == 0 && earlier_output) return;
+  WriteClosing(run);
   if (!output.Commit()) EmitMessage(SHOW_ALWAYS, "unable to open %s for output\n", output_name.c_str());
 }
 

@@ -1,4 +1,5 @@
-// The "egtb" and "cache" commands and every fatal set-up message, through the built engine.
+// The "egtb" and "cache" commands, damaged files and every fatal set-up message, through the
+// built engine.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,12 +36,41 @@ std::vector<std::uint8_t> KqkBlocks(int log) {
   return WriteBlockFile(PatternTable(2 * 8192 + 2893), options).bytes;
 }
 
-TEST(TablebaseCommandTranscript, DamagedFilesEndTheProcessWithTheirMessage) {
+// A file of the wrong size or entry count costs its own table side only: the sound tables
+// beside it are counted and the engine goes on, in xboard mode telling the interface.
+TEST(TablebaseCommandTranscript, FilesOfTheWrongSizeAreLeftOutWithTheirMessage) {
   const BadFile cases[] = {
-      {"short plain file", "kqk.nbw", [] { return std::vector<std::uint8_t>(19277); },
-       "*** ./TB/kqk.nbw corrupted 25629 25629 19277\n"},
-      {"short compressed file", "kqk.nbw.emd", [] { return KqkBlocks(13); },
-       "*** ./TB/kqk.nbw.emd corrupted 25629 25629 19277\n"},
+      {"plain file cut short", "kqk.nbw", [] { return std::vector<std::uint8_t>(20000); },
+       "./TB/kqk.nbw corrupted 25629 25629 20000\n"},
+      {"compressed file with too few entries", "kqk.nbw.emd", [] { return KqkBlocks(13); },
+       "./TB/kqk.nbw.emd corrupted 25629 25629 19277\n"},
+      {"split part with the wrong entry count", "krbkbn.0.nbw.emd", [] { return KqkBlocks(13); },
+       "./TB/krbkbn.0.nbw.emd corrupted 2147483648 1349775104 19277\n"},
+  };
+  for (const BadFile& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDirectory directory;
+    fs::create_directory(directory.File("TB"));
+    SaveRetrogradeFiles(SolveKingPieceKing('r'), directory.File("TB"));
+    WriteBytes(directory.File("TB/") + c.name, c.bytes());
+    const EngineRun console = RunEngine(directory, "egtb\nsd 1\ne4\nsavegame g.pgn\nquit\n");
+    EXPECT_EQ(console.exit_code, 0);
+    const std::string out = AfterBanner(console);
+    EXPECT_EQ(out.substr(0, out.find("White(1): search depth")),
+              ENABLED + "ERROR!  " + c.message + "3 piece tablebase files found\n") << out;
+    EXPECT_NE(out.find("PGN save complete.\n"), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(directory.File("g.pgn")));
+    const EngineRun xboard = RunEngine(directory, "xboard\nprotover 2\negtb\nping 1\nquit\n");
+    EXPECT_EQ(xboard.exit_code, 0);
+    const std::string features_done = "feature done=1\n";
+    const std::size_t at = xboard.output.find(features_done);
+    ASSERT_NE(at, std::string::npos) << xboard.output;
+    EXPECT_EQ(xboard.output.substr(at + features_done.size()), "tellusererror " + std::string(c.message) + "pong 1\n");
+  }
+}
+
+TEST(TablebaseCommandTranscript, UnreadableFilesEndTheProcessWithTheirMessage) {
+  const BadFile cases[] = {
       {"identification", "kqk_nbw.emd",
        [] {
          auto bytes = KqkBlocks(13);
@@ -63,8 +93,6 @@ TEST(TablebaseCommandTranscript, DamagedFilesEndTheProcessWithTheirMessage) {
        },
        "*** Unable to read ./TB/kqknbw.emd - file broken\n"},
       {"block size", "kqk.nbb.emd", [] { return KqkBlocks(12); }, "*** ./TB/kqk.nbb.emd: Unsupported block size 4096\n"},
-      {"split part", "krbkbn.0.nbw.emd", [] { return KqkBlocks(13); },
-       "*** ./TB/krbkbn.0.nbw.emd corrupted 2147483648 1349775104 19277\n"},
   };
   for (const BadFile& c : cases) {
     TestDirectory directory;

@@ -101,39 +101,63 @@ TEST(AnnotationTranscript, AnOutputNamedByALinkIsWrittenThroughTheLink) {
   EXPECT_TRUE(TemporaryFiles(directory).empty());
 }
 
-// A side that cannot be chosen stops the run at that game's header; the games before it
-// stay written.
-TEST(AnnotationTranscript, ASideThatCannotBeChosenKeepsWhatWasWritten) {
-  struct Case {
+// A player that a later game does not name ends the output before that game's header: the
+// games before it stay written, and the document is closed after them.
+TEST(AnnotationTranscript, APlayerThatALaterGameDoesNotNameEndsTheOutputBeforeIt) {
+  const struct {
     const char* command;
-    const char* color;
     const char* extension;
-    const char* message;
-    bool first_game_moves;  // the first game was annotated before the stop
+    const char* closing;
+  } cases[] = {
+      {"annotatet", ".tex", "\\end{document}\n"},
+      {"annotateh", ".html", "</BODY>\n</HTML>\n"},
   };
-  const Case cases[] = {
-      {"annotate", "x", ".pga", "invalid color specification, retry\n", false},
-      {"annotateh", "bx", ".html", "invalid color specification, retry\n", false},
-      {"annotatet", "Lindahl", ".tex", "Player name doesn't match any PGN name tag, retry\n", true},
-      {"annotateh", "Lindahl", ".html", "Player name doesn't match any PGN name tag, retry\n", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + " " + c.color);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
     TestDirectory directory;
     CopyFixture(directory, "annotate-three.pgn");
     const EngineRun run =
-        RunEngine(directory, std::string(c.command) + " annotate-three.pgn " + c.color + " 1-b 0.5 1\nquit\n");
+        RunEngine(directory, std::string(c.command) + " annotate-three.pgn Lindahl 1-b 0.5 1\nquit\n");
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_NE(run.output.find(std::string(c.message) + "White(1): "), std::string::npos) << run.output;
-    const std::string name = directory.File(std::string("annotate-three.pgn") + c.extension);
-    ASSERT_TRUE(std::filesystem::exists(name));
-    const std::string text = ReadWholeFile(name);
+    EXPECT_NE(run.output.find("Player name doesn't match any PGN name tag, retry\nWhite(1): "), std::string::npos)
+        << run.output;
+    const std::string text = ReadWholeFile(directory.File(std::string("annotate-three.pgn") + c.extension));
     EXPECT_NE(text.find("Lindahl, Tove"), std::string::npos) << text;
-    EXPECT_EQ(text.find("  1.      d4      d5\n") != std::string::npos, c.first_game_moves) << text;
-    // The stop comes at the second game's header, before any of its moves.
-    EXPECT_EQ(text.find("Moreau, Anouk") != std::string::npos, c.first_game_moves) << text;
+    EXPECT_NE(text.find("  1.      d4      d5\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Moreau, Anouk"), std::string::npos) << text;
     EXPECT_EQ(text.find("Qg4"), std::string::npos) << text;
     EXPECT_EQ(text.find("Pier"), std::string::npos) << text;
+    const std::string closing = c.closing;
+    ASSERT_GE(text.size(), closing.size());
+    EXPECT_EQ(text.substr(text.size() - closing.size()), closing) << text;
+    EXPECT_TRUE(TemporaryFiles(directory).empty());
+  }
+}
+
+// After a good annotation, a color code that no game can use and a player that no game names
+// leave the annotation as it was, in every form.
+TEST(AnnotationTranscript, ABadColorOrAnUnknownPlayerKeepsTheLastAnnotation) {
+  const struct {
+    std::string command;
+    const char* extension;
+  } cases[] = {{"annotate", ".pga"}, {"annotateh", ".html"}, {"annotatet", ".tex"}};
+  for (const auto& [command, extension] : cases) {
+    SCOPED_TRACE(command);
+    TestDirectory directory;
+    CopyFixture(directory, "annotate-three.pgn");
+    const std::string words = " annotate-three.pgn ";
+    const std::string range = " 1-b 0.5 0.01\n";  // a short search of the suggested move
+    RunEngine(directory, command + words + "wb" + range + "quit\n");
+    const std::string name = directory.File(std::string("annotate-three.pgn") + extension);
+    const std::string good = ReadWholeFile(name);
+    ASSERT_NE(good.find("Pier"), std::string::npos) << good;
+    const EngineRun run = RunEngine(directory, command + words + "q" + range + command + words + "bx" + range +
+                                                   command + words + "Nobody" + range + "quit\n");
+    EXPECT_EQ(FromFirstPrompt(run.output), "White(1): invalid color specification, retry\n"
+                                           "White(1): invalid color specification, retry\n"
+                                           "White(1): Player name doesn't match any PGN name tag, retry\n"
+                                           "White(1): ");
+    EXPECT_EQ(ReadWholeFile(name), good);
     EXPECT_TRUE(TemporaryFiles(directory).empty());
   }
 }
