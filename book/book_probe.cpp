@@ -512,8 +512,9 @@ bool RankBookCandidates(SmpBlock* block, int wtm, const MoveSet& tried, bool puz
 int ChooseBookMove(SmpBlock* block, int wtm, int root_list_ready) {
   ControlBlock* cb = control_block;
   if (cb->moves_since_book > BOOK_MOVES_SINCE_LIMIT) return 0;
-  ReviewBooksBeforeFirstProbe();
   // Without "book.bin" nothing can be chosen: the root list is left to the search.
+  if (book_bin_stream == nullptr) return 0;
+  ReviewBooksBeforeFirstProbe();
   if (book_bin_stream == nullptr) return 0;
   if (!root_list_ready) AssembleRootMoves(wtm);
   MoveSet root_moves;

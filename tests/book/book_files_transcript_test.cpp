@@ -47,8 +47,9 @@ bool AllUnlearned(const std::string& book) {
 
 class BookFilesTest : public BookTest {
  protected:
-  // The line with second_move as a book of its own, each white move with an alternative.
-  std::string LineBook(const char* second_move) {
+  // The line with second_move as a book of its own, each white move with an alternative,
+  // and any further records.
+  std::string LineBook(const char* second_move, std::vector<FixtureRecord> more = {}) {
     LoadTestPosition(START_FEN);
     const std::uint64_t e4 = KeyOfMove("e4", 1), a3 = KeyOfMove("a3", 1);
     LoadTestPosition("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
@@ -56,11 +57,12 @@ class BookFilesTest : public BookTest {
     LoadTestPosition(AFTER_E4_E5);
     const std::uint64_t second = KeyOfMove(second_move, 1), h3 = KeyOfMove("h3", 1);
     LoadTestPosition(START_FEN);
-    return LayOutBook({{e4, 40, BOTH_RESULTS, 0},
-                       {a3, 1, BOTH_RESULTS, 0},
-                       {e5, 40, BOTH_RESULTS, 0},
-                       {second, 40, BOTH_RESULTS, 0},
-                       {h3, 1, BOTH_RESULTS, 0}});
+    more.insert(more.end(), {{e4, 40, BOTH_RESULTS, 0},
+                             {a3, 1, BOTH_RESULTS, 0},
+                             {e5, 40, BOTH_RESULTS, 0},
+                             {second, 40, BOTH_RESULTS, 0},
+                             {h3, 1, BOTH_RESULTS, 0}});
+    return LayOutBook(more);
   }
   EngineRun Session(const std::string& input, const std::filesystem::path& bookpath) {
     return RunEngine(directory_, input, {}, {{"TOLVEX_BOOK_PATH", bookpath.string()}});
@@ -122,6 +124,28 @@ TEST_F(BookFilesTest, ABookReplacedBetweenGamesIsPlayedAndLearnedInto) {
     EXPECT_FLOAT_EQ(Learned(book, START_FEN, "e4"), 1.5f) << replacement;
     EXPECT_FLOAT_EQ(Learned(book, AFTER_E4_E5, "Bc4"), 3.0f) << replacement;
   }
+}
+
+// A book.bin replaced after start-up gives the first game's first book move.
+TEST_F(BookFilesTest, ABookReplacedBeforeTheFirstBookMoveGivesIt) {
+  LoadTestPosition(START_FEN);
+  WriteWholeFile(directory_.File("book.bin"), LineBook("Nf3"));
+  WriteWholeFile(directory_.File("next.bin"), LayOutBook({{KeyOfMove("d4", 1), 40, BOTH_RESULTS, 0}}));
+  const EngineRun run = Session("!mv next.bin book.bin\nsd 1\ngo\nquit\n", directory_.path());
+  EXPECT_NE(run.output.find("book moves {d4}\n"), std::string::npos) << run.output;
+}
+
+// A book.bin replaced during a game takes the game's learning, though its clusters lie
+// elsewhere in the file (a cluster in front of them moves them on).
+TEST_F(BookFilesTest, ABookReplacedDuringAGameTakesItsLearning) {
+  WriteWholeFile(directory_.File("book.bin"), LineBook("Nf3"));
+  WriteWholeFile(directory_.File("next.bin"), LineBook("Nf3", {{1, 1, BOTH_RESULTS, 0}}));
+  const EngineRun run = Session("learn 2\nsd 2\ngo\ne5\n!mv next.bin book.bin\nNc6\nNf6\nresult 1-0\nquit\n",
+                                directory_.path());
+  EXPECT_NE(run.output.find("White(2): Nf3\n"), std::string::npos) << run.output;
+  const std::string book = ReadWholeFile(directory_.File("book.bin"));
+  EXPECT_FLOAT_EQ(Learned(book, START_FEN, "e4"), 1.5f);
+  EXPECT_FLOAT_EQ(Learned(book, AFTER_E4_E5, "Nf3"), 3.0f);
 }
 
 }  // namespace
