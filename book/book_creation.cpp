@@ -297,9 +297,7 @@ bool BuildBook(std::FILE* pgn, SmpBlock* root, const CreateRequest& request) {
     EmitMessage(SHOW_ALWAYS, "ERROR!  unable to put the new book in place as %s.\n", request.output_name.c_str());
     return false;
   }
-  CloseBookStream(book_bin_stream);
-  book_bin_stream = committed;
-  ReopenReplacedBooksFile(request.output_name.c_str());
+  AdoptCreatedBook(request.output_name.c_str(), committed);
   if (merged.clamped_counts > 0)
     EmitMessage(SHOW_ALWAYS, "%d play counts above %u were stored as %u.\n", merged.clamped_counts,
                 BOOK_PLAY_COUNT_MASK, BOOK_PLAY_COUNT_MASK);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <string>
 
 #include "book/book_records.h"
 #include "common/control_block.h"
@@ -34,6 +35,38 @@ const char* BookFileName(std::FILE* stream) {
   if (stream == books_bin_file) return "books.bin";
   if (stream == computer_book_file) return "bookc.bin";
   return "books file";
+}
+
+// The books read from bookpath, each by its own handle.
+struct BookpathBook {
+  const char* file_name;
+  std::FILE** handle;
+};
+
+std::array<BookpathBook, 3> BookpathBooks() {
+  return {{{"book.bin", &book_bin_stream}, {"books.bin", &books_bin_file}, {"bookc.bin", &computer_book_file}}};
+}
+
+std::string BookpathName(const char* file_name) { return std::string(bookpath) + "/" + file_name; }
+
+bool review_pending = true;  // the first book probe of the game has not looked yet
+
+// Puts stream in the book's place, and in the place of the books file in use when the
+// book was that one (a books file that was missing was the one in use).
+void ReplaceBook(const BookpathBook& book, std::FILE* stream) {
+  const bool in_use = book.handle != &book_bin_stream && active_books_stream == *book.handle &&
+                      (*book.handle != nullptr || book.handle == &books_bin_file);
+  CloseBookStream(*book.handle);
+  *book.handle = stream;
+  if (in_use) active_books_stream = stream;
+}
+
+// A replaced book opened as start-up opens it: the main book for writing when it may be;
+// null when it cannot be opened at all.
+std::FILE* OpenReplacement(const BookpathBook& book, const char* path) {
+  if (book.handle != &book_bin_stream) return OpenRegularFile(path, "rb");
+  std::FILE* stream = OpenRegularFile(path, "rb+");
+  return stream != nullptr ? stream : OpenRegularFile(path, "rb");
 }
 
 }  // namespace
@@ -108,24 +141,41 @@ void ResumeBooks() {
   suspended_books = nullptr;
 }
 
-void ReopenReplacedBooksFile(const char* name) {
-  struct ReadOnlyBook {
-    const char* file_name;
-    std::FILE** handle;
-  };
-  const ReadOnlyBook books[] = {{"books.bin", &books_bin_file}, {"bookc.bin", &computer_book_file}};
-  for (const ReadOnlyBook& book : books) {
-    char path[PATH_SIZE + 16];
-    std::snprintf(path, sizeof(path), "%s/%s", bookpath, book.file_name);
+void AdoptCreatedBook(const char* name, std::FILE* built) {
+  for (const BookpathBook& book : BookpathBooks()) {
     std::error_code error;
-    if (!std::filesystem::equivalent(name, path, error)) continue;
-    // The books file is the one in use unless another was chosen for the opponent.
-    const bool in_use = active_books_stream == *book.handle &&
-                        (*book.handle != nullptr || book.handle == &books_bin_file);
-    CloseBookStream(*book.handle);
-    *book.handle = OpenRegularFile(path, "rb");
-    if (in_use) active_books_stream = *book.handle;
+    if (!std::filesystem::equivalent(name, BookpathName(book.file_name), error)) continue;
+    ReplaceBook(book, built);
+    return;
   }
+  std::fclose(built);
+}
+
+void ReopenReplacedBooks() {
+  for (const BookpathBook& book : BookpathBooks()) {
+    const std::string path = BookpathName(book.file_name);
+    if (!NameNowNamesAnotherFile(path.c_str(), *book.handle)) continue;
+    std::FILE* fresh = OpenReplacement(book, path.c_str());
+    // The old file stays when the new one cannot be read: it is the only book there is.
+    if (fresh == nullptr) continue;
+    if (book.handle == &book_bin_stream && !BookVersionAccepted(ReadBookVersion(fresh))) {
+      EmitMessage(SHOW_ALWAYS, "\nERROR!  book.bin not made by version 20.17 or later\n");
+      std::fclose(fresh);
+      fresh = nullptr;
+    }
+    ReplaceBook(book, fresh);
+  }
+}
+
+void ReviewBooksAtNewGame() {
+  ReopenReplacedBooks();
+  review_pending = true;
+}
+
+void ReviewBooksBeforeFirstProbe() {
+  if (!review_pending) return;
+  review_pending = false;
+  ReopenReplacedBooks();
 }
 
 bool BookIsOpen() { return book_bin_stream != nullptr; }

@@ -28,8 +28,15 @@ std::int32_t ReadBookVersion(std::FILE* book);
 void CloseBookStream(std::FILE* stream);
 // A book whose index or cluster does not fit its size: says so and stops using it.
 void DisableCorruptBook(std::FILE* stream);
-// After book creation renamed a new file to name: when that is the books file or the
-// computer book of bookpath, its handles read the new file from then on.
-void ReopenReplacedBooksFile(const char* name);
+// After book creation renamed the new file built to name: when name is the file that one of
+// bookpath's books is read from ("book.bin", "books.bin", "bookc.bin"), that book alone
+// reads built from then on; otherwise built is closed and every book stays as it was.
+void AdoptCreatedBook(const char* name, std::FILE* built);
+// Reopens each open book whose name in bookpath now names another file (another program
+// renamed a new book into place), so that book moves and learning use the new file.
+void ReopenReplacedBooks();
+// A new game looks for replaced books at once and again before its first book probe.
+void ReviewBooksAtNewGame();
+void ReviewBooksBeforeFirstProbe();
 
 }  // namespace tolvex

@@ -52,8 +52,11 @@ void SummariseSearches(int m, int depth, int& value, int& deepest) {
 }
 
 // Writes the shares of pawns into the recorded book positions; stops at the first position
-// the book no longer holds.
+// the book no longer holds. A book.bin that another program put in place since is written
+// instead of the old file, so each position's cluster is found again by its key.
 void SpreadOverBookLine(float pawns) {
+  ReopenReplacedBooks();
+  if (book_bin_stream == nullptr) return;
   int multiple = 0;
   for (int i = 0; i < LEARN_POSITIONS; ++i) multiple += learn_alternatives[i] > 1 ? 1 : 0;
   if (multiple == 0) return;
@@ -62,7 +65,7 @@ void SpreadOverBookLine(float pawns) {
     seen += learn_alternatives[i] > 1 ? 1 : 0;
     if (learn_cluster_offsets[i] < 0) continue;
     BookCluster cluster;
-    const ClusterProbe probe = ReadBookClusterAt(book_bin_stream, learn_cluster_offsets[i], cluster);
+    const ClusterProbe probe = ProbeBookCluster(book_bin_stream, learn_keys[i], cluster);
     if (probe == ClusterProbe::kCorrupt) DisableCorruptBook(book_bin_stream);
     if (probe != ClusterProbe::kFound || cluster.count <= 0) return;
     const int found = FindBookRecord(book_cluster_buffer, cluster.count, learn_keys[i]);
@@ -70,7 +73,7 @@ void SpreadOverBookLine(float pawns) {
     const float share = pawns * static_cast<float>(seen) / static_cast<float>(multiple);
     float& learned = book_cluster_buffer[found].learned_score;
     learned = std::fabs(learned) < NO_LEARNED_VALUE ? share : (share + learned) * 0.5f;
-    if (std::fseek(book_bin_stream, learn_cluster_offsets[i] + BOOK_COUNT_BYTES, SEEK_SET) != 0 ||
+    if (std::fseek(book_bin_stream, cluster.offset + BOOK_COUNT_BYTES, SEEK_SET) != 0 ||
         !WriteBookRecords(cluster.count, book_cluster_buffer)) {
       std::clearerr(book_bin_stream);
       return;
@@ -135,6 +138,7 @@ void LearnBook(int value, int depth, int as_is, int kind) {
 }
 
 void ClearLearnedValues() {
+  ReopenReplacedBooks();
   if (book_bin_stream == nullptr) return;
   for (int slot = 0; slot < BOOK_INDEX_SLOTS && book_bin_stream != nullptr; ++slot) {
     std::int32_t offset = 0;

@@ -2,10 +2,12 @@
 // candidates, and playing one at random or searching among them.
 #include "book/book_probe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "board/attacks.h"
 #include "board/hash_keys.h"
 #include "board/make_move.h"
 #include "board/move_generation.h"
@@ -56,8 +58,18 @@ struct BookCandidate {
   float sort_value;
 };
 
-BookCandidate candidates[BOOK_CANDIDATES];
-BookRecord books_matches[BOOK_CANDIDATES];
+// The moves tried in one look at the books.
+struct MoveSet {
+  MoveWord moves[MAX_MOVES_PER_POSITION];
+  int count = 0;
+};
+
+// The book move choice's tables, and a second set for listing the book moves of a position,
+// which may be asked for while a book search runs on the first.
+BookCandidate choice_candidates[BOOK_CANDIDATES];
+BookRecord choice_books_matches[BOOK_CANDIDATES];
+BookCandidate listed_candidates[BOOK_CANDIDATES];
+BookRecord listed_books_matches[BOOK_CANDIDATES];
 
 bool HasAny(int flags, int bits) { return (flags & bits) != 0; }
 
@@ -73,31 +85,31 @@ bool KeyOfRootMove(SmpBlock* block, MoveWord move, int wtm, std::uint64_t& key) 
 }
 
 // The books-file records of the root moves; false when a root move draws.
-bool MatchBooksFile(SmpBlock* block, int wtm, int& match_count) {
+bool MatchBooksFile(SmpBlock* block, int wtm, const MoveSet& tried, BookRecord* books_matches, int& match_count) {
   match_count = 0;
   if (active_books_stream == nullptr) return true;
   BookCluster cluster;
   const ClusterProbe probe = ProbeBookCluster(active_books_stream, block->board_state.hash_key, cluster);
   if (probe == ClusterProbe::kCorrupt) DisableCorruptBook(active_books_stream);
   if (probe != ClusterProbe::kFound) return true;
-  const ControlBlock* cb = control_block;
-  for (int i = 0; i < cb->root_move_count; ++i) {
+  for (int i = 0; i < tried.count; ++i) {
     std::uint64_t key = 0;
-    if (!KeyOfRootMove(block, cb->root_move_list[i].entry_move, wtm, key)) return false;
+    if (!KeyOfRootMove(block, tried.moves[i], wtm, key)) return false;
     const int found = FindBookRecord(book_cluster_buffer, cluster.count, key);
     if (found >= 0 && match_count < BOOK_CANDIDATES) books_matches[match_count++] = book_cluster_buffer[found];
   }
   return true;
 }
 
-// Reads the root position's "book.bin" cluster and adds the books matches it lacks; false
-// when there is nothing to choose from.
-bool ReadMainCluster(SmpBlock* block, int match_count, int& record_count) {
+// Reads the root position's "book.bin" cluster (its offset -1 when it has none) and adds the
+// books matches it lacks; false when there is nothing to choose from.
+bool ReadMainCluster(SmpBlock* block, const BookRecord* books_matches, int match_count, int& record_count,
+                     std::int32_t& cluster_offset) {
   BookCluster cluster;
   const ClusterProbe probe = ProbeBookCluster(book_bin_stream, block->board_state.hash_key, cluster);
   if (probe == ClusterProbe::kCorrupt) DisableCorruptBook(book_bin_stream);
   if (probe == ClusterProbe::kCorrupt) return false;
-  book_cluster_offset = probe == ClusterProbe::kFound ? cluster.offset : -1;
+  cluster_offset = probe == ClusterProbe::kFound ? cluster.offset : -1;
   record_count = cluster.count;
   if (record_count == 0 && match_count == 0) return false;
   for (int i = 0; i < match_count && record_count < BOOK_CLUSTER_CAPACITY; ++i) {
@@ -110,13 +122,12 @@ bool ReadMainCluster(SmpBlock* block, int match_count, int& record_count) {
 }
 
 // Fills the candidate table; false when a root move draws. total is the sum of play counts.
-bool CollectCandidates(SmpBlock* block, int wtm, int record_count, int match_count, int& count, int& total) {
-  const ControlBlock* cb = control_block;
+bool CollectCandidates(SmpBlock* block, int wtm, const MoveSet& tried, bool puzzling, const BookRecord* books_matches,
+                       int match_count, int record_count, BookCandidate* candidates, int& count, int& total) {
   count = 0;
   total = 0;
-  const bool puzzling = cb->puzzle_search.load(std::memory_order_relaxed) != 0;
-  for (int i = 0; i < cb->root_move_count && count < BOOK_CANDIDATES; ++i) {
-    const MoveWord move = cb->root_move_list[i].entry_move;
+  for (int i = 0; i < tried.count && count < BOOK_CANDIDATES; ++i) {
+    const MoveWord move = tried.moves[i];
     const std::uint64_t before = block->board_state.hash_key;
     ApplyMove(block, move, ROOT_PLY, wtm);
     if (TestCandidateDraw(block)) {
@@ -152,7 +163,7 @@ bool CollectCandidates(SmpBlock* block, int wtm, int record_count, int match_cou
 
 int WinBit(int wtm) { return wtm ? BOOK_WON_BY_WHITE : BOOK_WON_BY_BLACK; }
 
-void ScreenCandidates(int count, int wtm, int& most_played) {
+void ScreenCandidates(BookCandidate* candidates, int count, int wtm, int& most_played) {
   most_played = UNSET_HIGH;
   for (int i = 0; i < count; ++i)
     if (!HasAny(candidates[i].status_flags, BOOK_MARK_MISTAKE) && candidates[i].play_count > most_played)
@@ -170,7 +181,7 @@ void ScreenCandidates(int count, int wtm, int& most_played) {
   }
 }
 
-void WeighCandidates(int count, int most_played) {
+void WeighCandidates(BookCandidate* candidates, int count, int most_played) {
   int learn_low = UNSET_LOW, learn_high = UNSET_HIGH, eval_low = UNSET_LOW, eval_high = UNSET_HIGH;
   int played_high = most_played;
   for (int i = 0; i < count; ++i) {
@@ -209,7 +220,7 @@ bool RanksAbove(const BookCandidate& a, const BookCandidate& b) {
   return a.sort_value > b.sort_value;
 }
 
-void SortCandidates(int count) {
+void SortCandidates(BookCandidate* candidates, int count) {
   for (bool swapped = true; swapped;) {
     swapped = false;
     for (int i = 0; i + 1 < count; ++i) {
@@ -249,14 +260,14 @@ void PrintCandidateRow(SmpBlock* block, const BookCandidate& c, int wtm, int tot
   EmitMessage(SHOW_GENERAL, PlayableInTable(c, wtm) ? "  Y\n" : "  N\n");
 }
 
-void PrintCandidateTable(SmpBlock* block, int count, int wtm, int total) {
+void PrintCandidateTable(SmpBlock* block, const BookCandidate* candidates, int count, int wtm, int total) {
   EmitMessage(SHOW_GENERAL, "  after screening, the following moves can be played\n");
   EmitMessage(SHOW_GENERAL, "  move     played    %%  score    learn    sortv   P%%  P\n");
   for (int i = 0; i < count; ++i) PrintCandidateRow(block, candidates[i], wtm, total, true);
 }
 
 // Keeps the moves of the books file when there are any, else the unmarked ones.
-int KeepPlayable(int count) {
+int KeepPlayable(BookCandidate* candidates, int count) {
   bool any_books = false;
   for (int i = 0; i < count; ++i) any_books = any_books || candidates[i].books_count != 0;
   int kept = 0;
@@ -270,7 +281,7 @@ int KeepPlayable(int count) {
   return kept;
 }
 
-void WriteBookMovesText(SmpBlock* block, int count, int wtm, int total) {
+void WriteBookMovesText(SmpBlock* block, const BookCandidate* candidates, int count, int wtm, int total) {
   char* text = control_block->pv_text;
   const std::size_t size = sizeof(control_block->pv_text);
   text[0] = 0;
@@ -285,7 +296,7 @@ void WriteBookMovesText(SmpBlock* block, int count, int wtm, int total) {
 
 // Narrows the kept moves to the first class the accept mask selects; true when that class
 // is forced (its first move is played without a choice).
-bool SelectClass(int& count) {
+bool SelectClass(BookCandidate* candidates, int& count) {
   struct ClassRule {
     std::uint32_t mask_bit;
     int flag;
@@ -294,7 +305,7 @@ bool SelectClass(int& count) {
   static constexpr ClassRule rules[] = {{BOOK_MARK_BRILLIANT, BOOK_MARK_BRILLIANT, true},
                                         {BOOK_MARK_GOOD, BOOK_MARK_GOOD, true},
                                         {BOOK_MARK_EQUAL, BOOK_MARK_EQUAL, false}};
-  auto narrow = [&count](auto selects) {
+  auto narrow = [&count, candidates](auto selects) {
     int selected = 0;
     for (int i = 0; i < count; ++i) selected += selects(candidates[i]) ? 1 : 0;
     if (selected == 0) return false;
@@ -312,7 +323,7 @@ bool SelectClass(int& count) {
   return false;
 }
 
-void PrintMoveList(SmpBlock* block, const char* head, int count, int wtm) {
+void PrintMoveList(SmpBlock* block, const char* head, const BookCandidate* candidates, int count, int wtm) {
   EmitMessage(SHOW_GENERAL, "%s", head);
   for (int i = 0; i < count; ++i)
     EmitMessage(SHOW_GENERAL, "%s%s", i ? ", " : "",
@@ -321,7 +332,7 @@ void PrintMoveList(SmpBlock* block, const char* head, int count, int wtm) {
 }
 
 // The books file's moves take the share of the choice that their weights ask for.
-void ApplyBooksWeights(SmpBlock* block, int considered, int wtm, int total) {
+void ApplyBooksWeights(SmpBlock* block, BookCandidate* candidates, int considered, int wtm, int total) {
   float plain_sum = 0;
   int books_percent = 0;
   for (int i = 0; i < considered; ++i) {
@@ -351,12 +362,12 @@ void PlayLine(SmpBlock* block, MoveWord move, MoveWord reply) {
   line.path_depth = 0;
 }
 
-void ChooseFirst(SmpBlock* block, int considered_index) {
+void ChooseFirst(SmpBlock* block, const BookCandidate* candidates, int considered_index) {
   book_chosen_key = candidates[considered_index].book_key;
   PlayLine(block, candidates[considered_index].candidate_move, 0);
 }
 
-int RandomIndex(int considered) {
+int RandomIndex(const BookCandidate* candidates, int considered) {
   std::int32_t x = static_cast<std::int32_t>(DrawRandomWord());
   const int extra = static_cast<int>((ReadSearchCentiseconds() / 100) % RANDOM_DRAW_SPREAD);
   for (int i = 0; i < extra; ++i) x = static_cast<std::int32_t>(DrawRandomWord());
@@ -375,8 +386,8 @@ int RandomIndex(int considered) {
   return considered - 1;
 }
 
-int ChooseAtRandom(SmpBlock* block, int considered, int wtm, int total) {
-  const int chosen = RandomIndex(considered);
+int ChooseAtRandom(SmpBlock* block, const BookCandidate* candidates, int considered, int wtm, int total) {
+  const int chosen = RandomIndex(candidates, considered);
   const BookCandidate& c = candidates[chosen];
   MoveWord reply = 0;
   if (tournament_on != 1) {
@@ -414,14 +425,14 @@ int SearchAmongRootList(SmpBlock* block, int wtm) {
   return value;
 }
 
-void SetRootList(int considered) {
+void SetRootList(const BookCandidate* candidates, int considered) {
   ControlBlock* cb = control_block;
   for (int i = 0; i < considered; ++i) cb->root_move_list[i] = {0, candidates[i].candidate_move, 0};
   cb->root_move_count = considered;
 }
 
 // Puzzling in tournament mode looks for the best move outside the book.
-int SearchOutsideBook(SmpBlock* block, int considered, int wtm) {
+int SearchOutsideBook(SmpBlock* block, const BookCandidate* candidates, int considered, int wtm) {
   ControlBlock* cb = control_block;
   AssembleRootMoves(wtm);
   int kept = 0;
@@ -434,7 +445,7 @@ int SearchOutsideBook(SmpBlock* block, int considered, int wtm) {
   cb->root_move_count = kept;
   EmitMessage(SHOW_GENERAL, "               moves considered {only non-book moves}\n");
   if (kept < 2) {
-    ChooseFirst(block, 0);
+    ChooseFirst(block, candidates, 0);
     return 1;
   }
   // The move played is none of the book's: there is nothing to learn about it.
@@ -443,18 +454,18 @@ int SearchOutsideBook(SmpBlock* block, int considered, int wtm) {
   return 1;
 }
 
-int Decide(SmpBlock* block, int considered, int wtm, int total, bool forced) {
+int Decide(SmpBlock* block, const BookCandidate* candidates, int considered, int wtm, int total, bool forced) {
   ControlBlock* cb = control_block;
   const bool puzzling = cb->puzzle_search.load(std::memory_order_relaxed) != 0;
-  if (puzzling && tournament_on == 1) return SearchOutsideBook(block, considered, wtm);
-  if (puzzling) return ChooseAtRandom(block, considered, wtm, total);
+  if (puzzling && tournament_on == 1) return SearchOutsideBook(block, candidates, considered, wtm);
+  if (puzzling) return ChooseAtRandom(block, candidates, considered, wtm, total);
   const bool trigger = tournament_on == 1 && candidates[considered - 1].play_count < book_trigger;
-  if (book_selection_mode != 0 && !trigger) return ChooseAtRandom(block, considered, wtm, total);
+  if (book_selection_mode != 0 && !trigger) return ChooseAtRandom(block, candidates, considered, wtm, total);
   if (forced) {
-    ChooseFirst(block, 0);
+    ChooseFirst(block, candidates, 0);
     return 1;
   }
-  SetRootList(considered);
+  SetRootList(candidates, considered);
   const int value = SearchAmongRootList(block, wtm);
   cb->stop_search.store(0, std::memory_order_relaxed);
   if (value < BOOK_SEARCH_GIVE_UP) {
@@ -468,6 +479,34 @@ int Decide(SmpBlock* block, int considered, int wtm, int total, bool forced) {
   return 1;
 }
 
+// What one look at the books found: the candidates, the sum of their play counts, and the
+// "book.bin" cluster of the position (-1 when it has none).
+struct Ranking {
+  int count = 0;
+  int total = 0;
+  std::int32_t cluster_offset = -1;
+};
+
+// The tried moves that the books hold, screened, weighed and sorted into candidates; false
+// when there are none, or when a tried move draws (then the book is left alone).
+bool RankBookCandidates(SmpBlock* block, int wtm, const MoveSet& tried, bool puzzling, BookCandidate* candidates,
+                        BookRecord* books_matches, Ranking& ranking) {
+  int match_count = 0;
+  if (!MatchBooksFile(block, wtm, tried, books_matches, match_count)) return false;
+  if (book_bin_stream == nullptr) return false;
+  int record_count = 0;
+  if (!ReadMainCluster(block, books_matches, match_count, record_count, ranking.cluster_offset)) return false;
+  if (!CollectCandidates(block, wtm, tried, puzzling, books_matches, match_count, record_count, candidates,
+                         ranking.count, ranking.total) ||
+      ranking.count == 0)
+    return false;
+  int most_played = 0;
+  ScreenCandidates(candidates, ranking.count, wtm, most_played);
+  WeighCandidates(candidates, ranking.count, most_played);
+  SortCandidates(candidates, ranking.count);
+  return true;
+}
+
 }  // namespace
 
 int ChooseBookMove(SmpBlock* block, int wtm, int root_list_ready) {
@@ -475,33 +514,51 @@ int ChooseBookMove(SmpBlock* block, int wtm, int root_list_ready) {
   if (cb->moves_since_book > BOOK_MOVES_SINCE_LIMIT) return 0;
   // Without "book.bin" nothing can be chosen: the root list is left to the search.
   if (book_bin_stream == nullptr) return 0;
-  if (!root_list_ready) AssembleRootMoves(wtm);
-  int match_count = 0;
-  if (!MatchBooksFile(block, wtm, match_count)) return 0;
+  ReviewBooksBeforeFirstProbe();
   if (book_bin_stream == nullptr) return 0;
-  int record_count = 0;
-  if (!ReadMainCluster(block, match_count, record_count)) return 0;
-  int count = 0, total = 0;
-  if (!CollectCandidates(block, wtm, record_count, match_count, count, total) || count == 0) return 0;
-  book_moves_found = count;
-  int most_played = 0;
-  ScreenCandidates(count, wtm, most_played);
-  WeighCandidates(count, most_played);
-  SortCandidates(count);
-  if (show_book_statistics) PrintCandidateTable(block, count, wtm, total);
-  count = KeepPlayable(count);
+  if (!root_list_ready) AssembleRootMoves(wtm);
+  MoveSet root_moves;
+  root_moves.count = std::min(cb->root_move_count, MAX_MOVES_PER_POSITION);
+  for (int i = 0; i < root_moves.count; ++i) root_moves.moves[i] = cb->root_move_list[i].entry_move;
+  BookCandidate* const candidates = choice_candidates;
   const bool puzzling = cb->puzzle_search.load(std::memory_order_relaxed) != 0;
-  if (!puzzling) WriteBookMovesText(block, count, wtm, total);
-  const bool forced = !puzzling && count > 0 && SelectClass(count);
+  Ranking ranking;
+  if (!RankBookCandidates(block, wtm, root_moves, puzzling, candidates, choice_books_matches, ranking)) return 0;
+  book_cluster_offset = ranking.cluster_offset;
+  book_moves_found = ranking.count;
+  const int total = ranking.total;
+  if (show_book_statistics) PrintCandidateTable(block, candidates, ranking.count, wtm, total);
+  int count = KeepPlayable(candidates, ranking.count);
+  if (!puzzling) WriteBookMovesText(block, candidates, count, wtm, total);
+  const bool forced = !puzzling && count > 0 && SelectClass(candidates, count);
   if (count == 0) return 0;
-  PrintMoveList(block, "               book moves {", count, wtm);
+  PrintMoveList(block, "               book moves {", candidates, count, wtm);
   int good = 0;
   for (int i = 0; i < count; ++i) good += HasAny(candidates[i].status_flags, BOOK_MARK_GOOD) ? 1 : 0;
   const int considered = std::max(good, std::min(count, book_width));
   if (considered == 0) return 0;
-  if (show_book_statistics) PrintMoveList(block, "               moves considered {", considered, wtm);
-  ApplyBooksWeights(block, considered, wtm, total);
-  return Decide(block, considered, wtm, total, forced);
+  if (show_book_statistics) PrintMoveList(block, "               moves considered {", candidates, considered, wtm);
+  ApplyBooksWeights(block, candidates, considered, wtm, total);
+  return Decide(block, candidates, considered, wtm, total, forced);
+}
+
+int ListBookMoves(SmpBlock* block, int wtm, BookMoveShare* shares) {
+  if (book_bin_stream == nullptr) return 0;
+  MoveSet legal;
+  MoveWord* const end = ListAllMoves(block, ROOT_PLY, wtm, legal.moves);
+  for (MoveWord* move = legal.moves; move < end; ++move) {
+    ApplyMove(block, *move, ROOT_PLY, wtm);
+    if (!SideInCheck(block, wtm)) legal.moves[legal.count++] = *move;
+    RetractMove(block, *move, ROOT_PLY, wtm);
+  }
+  BookCandidate* const candidates = listed_candidates;
+  Ranking ranking;
+  if (!RankBookCandidates(block, wtm, legal, false, candidates, listed_books_matches, ranking)) return 0;
+  int count = KeepPlayable(candidates, ranking.count);
+  if (count > 0) SelectClass(candidates, count);
+  for (int i = 0; i < count; ++i)
+    shares[i] = {candidates[i].candidate_move, Percent(candidates[i].play_count, ranking.total)};
+  return count;
 }
 
 MoveWord FindMostPlayedBookMove(SmpBlock* block, int side) {

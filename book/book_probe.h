@@ -23,4 +23,14 @@ extern std::uint64_t book_chosen_key;
 // played most often, or 0.
 MoveWord FindMostPlayedBookMove(SmpBlock* block, int side);
 
+struct BookMoveShare {
+  MoveWord move;
+  int percent;  // its share of the play counts of the position's book moves
+};
+// The book moves of the block's position at ply 1, wtm to move: the moves that the choice
+// would offer ("book moves {...}"), in its order, into shares (room for BOOK_CANDIDATES);
+// their number, 0 when the books offer none. What the choice keeps for learning is left as
+// it was, so this may run while a book search is under way.
+int ListBookMoves(SmpBlock* block, int wtm, BookMoveShare* shares);
+
 }  // namespace tolvex

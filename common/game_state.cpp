@@ -50,7 +50,6 @@ int last_mate_score = 0;
 int predicted_count = 0;
 int book_move_played = 0;
 char hint_text[512] = "";
-char bk_text[512] = "";
 int depth_limit = 0;
 int node_limit = 0;
 std::int32_t root_move_filter = 0;

@@ -67,7 +67,6 @@ extern int last_mate_score;
 extern int predicted_count;
 extern int book_move_played;
 extern char hint_text[512];
-extern char bk_text[512];
 extern int depth_limit;
 extern int node_limit;
 extern std::int32_t root_move_filter;

@@ -8,6 +8,7 @@
 #include "common/control_block.h"
 #include "common/print.h"
 #include "platform/file_access.h"
+#include "platform/file_identity.h"
 
 namespace tolvex {
 
@@ -27,5 +28,7 @@ std::FILE* OpenRegularFile(const char* name, const char* mode) {
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return nullptr;
   return std::fopen(name, mode);
 }
+
+bool NameNowNamesAnotherFile(const char* name, std::FILE* stream) { return NamesAnotherFile(name, stream); }
 
 }  // namespace tolvex

@@ -13,5 +13,8 @@ std::FILE* OpenInputFile(const char* name, bool& missing);
 // Opens name with mode, silently, only when it is a regular file: for a file the engine
 // finds by its own name, where anything else is as good as missing (a FIFO would block).
 std::FILE* OpenRegularFile(const char* name, const char* mode);
+// True when name now names a file other than the one the stream has open: the file was
+// replaced (renamed over, say) since it was opened.
+bool NameNowNamesAnotherFile(const char* name, std::FILE* stream);
 
 }  // namespace tolvex

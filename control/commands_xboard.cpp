@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/control_block.h"
+#include "board/move_text.h"
 #include "book/book_learning.h"
+#include "book/book_probe.h"
+#include "common/control_block.h"
 #include "common/game_state.h"
 #include "common/print.h"
 #include "common/words.h"
@@ -25,6 +27,23 @@ namespace {
 int CpuCount() { return control_block->thread_count == 0 ? 1 : control_block->thread_count; }
 
 int XboardOnlyResult() { return xboard_mode ? CMD_DONE : CMD_NOT_COMMAND; }
+
+// The game position on a block of its own, at ply 1 as the book reads it: under a search the
+// root block holds the node being searched, and the game position is the copy taken when the
+// search began.
+void CopyGamePosition(SmpBlock* copy, const SmpBlock* root) {
+  const BoardState& position = SearchIsRunning() ? display_board_state : root->board_state;
+  copy->board_state = position;
+  copy->ply_status[1] = root->ply_status[0];
+  // The game's last repetition entry is the position's own, or the one before it while a
+  // ponder search has added the move it ponders.
+  int last = root->repetition_count;
+  if (last > 0 && root->repetition_keys[last] != position.hash_key &&
+      root->repetition_keys[last - 1] == position.hash_key)
+    --last;
+  copy->repetition_count = last;
+  std::memcpy(copy->repetition_keys, root->repetition_keys, sizeof(copy->repetition_keys));
+}
 
 // pending_ping holds the latest ping; the ones it displaced during the same search wait
 // here, so that each ping gets its pong.
@@ -123,8 +142,15 @@ int HandleVariant(SmpBlock*) {
   return CMD_DONE;
 }
 
-int HandleBookMoves(SmpBlock*) {
-  WriteDirect("\t%s\n\n", bk_text);
+int HandleBookMoves(SmpBlock* root) {
+  static SmpBlock position;
+  CopyGamePosition(&position, root);
+  BookMoveShare shares[BOOK_CANDIDATES];
+  const int count = ListBookMoves(&position, game_wtm, shares);
+  if (count == 0) WriteDirect("\tno book moves\n");
+  for (int i = 0; i < count; ++i)
+    WriteDirect("\t%s %d%%\n", RenderMoveText(&position, shares[i].move, 1, game_wtm), shares[i].percent);
+  WriteDirect("\n");
   return XboardOnlyResult();
 }
 

@@ -195,6 +195,7 @@ void StartFreshGame() {
   force_mode = 0;
   control->trojan_check_on = 0;
   control->opponent_is_computer = 0;
+  ReviewBooksAtNewGame();
   active_books_stream = books_bin_file;
   control->draw_value[0] = 0;
   control->draw_value[1] = 0;

@@ -284,7 +284,6 @@ void PlaySearchedMove(SmpBlock* root, Turn& turn) {
   if (book_move_played) {
     predicted_count += 1;
     control->moves_since_book = 0;
-    if (ponder_move != 0) CopyBounded(bk_text, sizeof(bk_text), RenderMoveText(root, ponder_move, 0, game_wtm));
   } else {
     control->moves_since_book += 1;
   }

@@ -97,5 +97,30 @@ TEST_F(BookTranscriptTest, BookCommandsAndACorruptBook) {
       << run.output;
 }
 
+// "bk" in xboard mode lists the book moves of each position with their shares of the play
+// counts: the moves the book move choice keeps (a move that its side never won with is not
+// among them), or a line that says there are none.
+TEST_F(BookTranscriptTest, BkListsTheBookMovesOfThePosition) {
+  auto game = [](const char* result, const char* moves) {
+    return std::string("[Event \"Ladder\"]\n[Site \"Quarrow\"]\n[Result \"") + result + "\"]\n\n" + moves + " " +
+           result + "\n\n";
+  };
+  WriteWholeFile(directory_.File("games.pgn"), game("1-0", "1. e4 e5 2. Nf3") + game("1-0", "1. e4 e5 2. Nf3") +
+                                                   game("0-1", "1. e4 c5 2. Nf3") + game("1-0", "1. d4 d5"));
+  const EngineRun run = Session(
+      "book create games.pgn 20\nxboard\nprotover 2\nnew\nbk\nforce\ne4\nbk\ne5\nbk\nNf3\nbk\nquit\n");
+  const std::size_t listed = run.output.find(FEATURES);
+  ASSERT_NE(listed, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.substr(listed + std::strlen(FEATURES)),
+            "tellicsnoalias set 1 Tolvex v21.6 RV (1 cpus)\n"
+            "\te4 75%\n\td4 25%\n\n"
+            "\tc5 33%\n\n"
+            "\tNf3 100%\n\n"
+            "\tno book moves\n\n");
+  // The moves the engine itself chooses from at the start.
+  const EngineRun console = Session("sd 1\ngo\nquit\n");
+  EXPECT_TRUE(Holds(console.output, "               book moves {e4, d4}\n")) << console.output;
+}
+
 }  // namespace
 }  // namespace tolvex::testing

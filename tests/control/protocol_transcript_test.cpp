@@ -37,12 +37,12 @@ TEST(XboardTranscript, IgnoredWordsAndTheIdleStatusLine) {
             "White(1): Illegal move: random\n"
             "White(1): Illegal move: .\n"
             "White(1): "
-            "White(1): \t\n\nIllegal move: bk\n"
+            "White(1): \tno book moves\n\nIllegal move: bk\n"
             "White(1): "
             "White(1): "
             "White(1): ");
   EXPECT_EQ(Transcript("xboard\nbogus\nbeep\nrandom\n.\n?\nbk\nhint\nquit\n"),
-            std::string("White(1): ") + GREETING + "stat01: 0 0 0 0 0\n\t\n\n");
+            std::string("White(1): ") + GREETING + "stat01: 0 0 0 0 0\n\tno book moves\n\n");
 }
 
 TEST(XboardTranscript, VariantWaitsForGoOrAMove) {
