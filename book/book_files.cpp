@@ -85,6 +85,12 @@ bool BookVersionAccepted(std::int32_t version) {
   return major > 20 || (major == 20 && minor >= 17);
 }
 
+bool MainBookVersionAccepted(std::FILE* book) {
+  if (BookVersionAccepted(ReadBookVersion(book))) return true;
+  EmitMessage(SHOW_ALWAYS, "\nERROR!  book.bin not made by version 20.17 or later\n");
+  return false;
+}
+
 void CloseBookStream(std::FILE* stream) {
   if (stream == nullptr) return;
   std::fclose(stream);
@@ -119,8 +125,7 @@ void OpenBookFilesAtStartup() {
   computer_book_file = OpenRegularFile(name, "rb");
   if (computer_book_file != nullptr)
     EmitMessage(SHOW_GENERAL, "found computer opening book file [%s/bookc.bin].\n", bookpath);
-  if (book_bin_stream != nullptr && !BookVersionAccepted(ReadBookVersion(book_bin_stream))) {
-    EmitMessage(SHOW_ALWAYS, "\nERROR!  book.bin not made by version 20.17 or later\n");
+  if (book_bin_stream != nullptr && !MainBookVersionAccepted(book_bin_stream)) {
     CloseBookStream(book_bin_stream);
     CloseBookStream(active_books_stream);
     CloseBookStream(books_bin_file);
@@ -158,8 +163,7 @@ void ReopenReplacedBooks() {
     std::FILE* fresh = OpenReplacement(book, path.c_str());
     // The old file stays when the new one cannot be read: it is the only book there is.
     if (fresh == nullptr) continue;
-    if (book.handle == &book_bin_stream && !BookVersionAccepted(ReadBookVersion(fresh))) {
-      EmitMessage(SHOW_ALWAYS, "\nERROR!  book.bin not made by version 20.17 or later\n");
+    if (book.handle == &book_bin_stream && !MainBookVersionAccepted(fresh)) {
       std::fclose(fresh);
       fresh = nullptr;
     }

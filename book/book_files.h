@@ -22,6 +22,8 @@ extern std::FILE* special_books_file;   // a special player's own books file
 void OpenBookFilesAtStartup();
 // Accepts a version word of 20.17 or later.
 bool BookVersionAccepted(std::int32_t version);
+// BookVersionAccepted for the version of a "book.bin"; a refused one is reported.
+bool MainBookVersionAccepted(std::FILE* book);
 // The version word of a book: its last four bytes; 0 for a file too short to hold one.
 std::int32_t ReadBookVersion(std::FILE* book);
 // Closes stream once and clears every handle that refers to it.

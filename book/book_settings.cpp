@@ -40,8 +40,7 @@ void SwitchBooksOn() {
   char name[PATH_SIZE + 16];
   std::snprintf(name, sizeof(name), "%s/book.bin", bookpath);
   book_bin_stream = OpenRegularFile(name, "rb+");
-  if (book_bin_stream != nullptr && !BookVersionAccepted(ReadBookVersion(book_bin_stream))) {
-    EmitMessage(SHOW_ALWAYS, "\nERROR!  book.bin not made by version 20.17 or later\n");
+  if (book_bin_stream != nullptr && !MainBookVersionAccepted(book_bin_stream)) {
     CloseBookStream(book_bin_stream);
   }
   // The books file is only ever read.
