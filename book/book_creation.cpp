@@ -319,6 +319,9 @@ void CreateBookFromPgn(char** words, int word_count, SmpBlock* root) {
     return;
   }
   FetchNextPgnItem(nullptr, PGN_SKIP_COMMENTS);
+  // The games read start from the standard position unless they have a FEN tag of their
+  // own: the start of the game being played is none of theirs.
+  start_fen[0] = 0;
   BuildBook(pgn, root, request);
   std::fclose(pgn);
   FetchNextPgnItem(nullptr, PGN_SKIP_COMMENTS);
