@@ -66,6 +66,28 @@ TEST(GameEnd, AStalemateTakesNoMoveUntilATakeBack) {
             "White(2): ");
 }
 
+// Asked to move with no move left, the engine announces the result and plays nothing: the
+// side to move, the move number and the record stay, and a take-back takes back the last
+// move that was played.
+TEST(GameEnd, NoMoveLeftLeavesTheSideToMoveAndTheRecord) {
+  const struct {
+    const char* position;
+    const char* result;
+  } cases[] = {
+      {"6rk/5Npp/8/8/8/8/8/6K1 b -", "1-0 {White mates}\n"},
+      {"7k/5Q2/6K1/8/8/8/8/8 b -", "stalemate\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string transcript =
+        Dialogue(std::string("setboard ") + c.position + "\ngo\nsavepos\nhistory\nquit\n");
+    EXPECT_EQ(transcript, std::string("White(1): Black(1): ") + c.result + "Black(1): setboard " + c.position +
+                              "\nFEN save complete.\n"
+                              "Black(1):     white       black\n"
+                              "  1  pass        ...\n"
+                              "Black(1): ");
+  }
+}
+
 // Standard output on a terminal, where the highlight codes are written; the input stays the
 // file, and the run is bounded so that a hang fails.
 std::string RunAtTerminal(const std::string& input) {
