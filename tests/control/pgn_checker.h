@@ -35,7 +35,9 @@ inline std::string PgnExtractComplaints(const std::string& file) {
 }
 
 // The saved game replayed: the FEN of its last position as pgn-extract gives it, and what
-// it complained of (nothing for a game it read whole). Null moves ("--") are read as passes.
+// it complained of (nothing for a game it read whole). Null moves ("--") are read as passes;
+// a result tag that the last position contradicts is put right, not complained of, as the
+// moves are what is checked here.
 struct PgnReplay {
   std::string fen;
   std::string complaints;
@@ -43,7 +45,7 @@ struct PgnReplay {
 
 inline PgnReplay ReplayWithPgnExtract(const std::string& file) {
   const std::string errors = file + ".errors";
-  const std::string output = CommandOutput(ShellQuote(PGN_EXTRACT) + " -F --allownullmoves -s " + ShellQuote(file) +
+  const std::string output = CommandOutput(ShellQuote(PGN_EXTRACT) + " -F --allownullmoves --fixresulttags -s " + ShellQuote(file) +
                                            " 2> " + ShellQuote(errors));
   PgnReplay replay{"", ReadWholeFile(errors)};
   // The last position follows the moves as a comment; a game without moves has none, and
