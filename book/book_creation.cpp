@@ -94,6 +94,9 @@ void ReadTagLine(Parser& p) {
   if (std::strstr(command_line, "Site") != nullptr) {
     p.counts.games += 1;
     p.result_code = kUnknown;
+    // A game's own FEN tag follows its Site tag; one of a game before that had no moves
+    // is not this game's start.
+    start_fen[0] = 0;
   } else if (std::strstr(command_line, "esult") != nullptr) {
     if (std::strstr(command_line, "1-0") != nullptr)
       p.result_code = kWhiteWon;

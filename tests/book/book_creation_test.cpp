@@ -126,12 +126,25 @@ TEST_F(BookCreationTest, AFenTagHoldsForItsOwnGameOnly) {
   EXPECT_EQ(standard.flags, 0x20);
 }
 
-// The game being played has a start of its own; the games read do not start there.
-TEST_F(BookCreationTest, AfterASetUpEveryGameStartsFromTheStandardPosition) {
-  const std::string output =
-      Create(Game("0-1", "1. e4 e5 2. Nf3"), "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\nbook create games.pgn 30");
-  EXPECT_NE(output.find(Summary(3, 1, 0, 0, 30, 0, 0, 0, "0.0", 3, 3, 1)), std::string::npos) << output;
-  EXPECT_EQ(RecordOf(Book(), LineKeys(START_FEN, {"e4", "e5"})[1]).play_count, 1);
+// Neither the set-up of the game being played nor the FEN tag of a game before (one without
+// moves) is the start of a game read: without a FEN tag of its own it starts from the
+// standard position.
+TEST_F(BookCreationTest, AGameWithoutAFenTagStartsFromTheStandardPosition) {
+  const std::string standard_game = Game("0-1", "1. e4 e5 2. Nf3");
+  const std::string fen_tag = "[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n";
+  const struct {
+    std::string pgn;
+    std::string before;
+    int games;
+  } cases[] = {
+      {standard_game, "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\n", 1},
+      {"[Event \"Club match\"]\n[Site \"Fennick\"]\n" + fen_tag + "\n" + standard_game, "", 2},
+  };
+  for (const auto& c : cases) {
+    const std::string output = Create(c.pgn, c.before + "book create games.pgn 30");
+    EXPECT_NE(output.find(Summary(3, c.games, 0, 0, 30, 0, 0, 0, "0.0", 3, 3, 1)), std::string::npos) << output;
+    EXPECT_EQ(RecordOf(Book(), LineKeys(START_FEN, {"e4", "e5"})[1]).play_count, 1) << c.pgn;
+  }
 }
 
 // Creation replays other games on the board, their tags and set-ups included; the game it
