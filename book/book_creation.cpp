@@ -94,6 +94,9 @@ void ReadTagLine(Parser& p) {
   if (std::strstr(command_line, "Site") != nullptr) {
     p.counts.games += 1;
     p.result_code = kUnknown;
+    // A game's own FEN tag follows its Site tag; one of a game before that had no moves
+    // is not this game's start.
+    start_fen[0] = 0;
   } else if (std::strstr(command_line, "esult") != nullptr) {
     if (std::strstr(command_line, "1-0") != nullptr)
       p.result_code = kWhiteWon;
@@ -317,6 +320,9 @@ void CreateBookFromPgn(char** words, int word_count, SmpBlock* root) {
     return;
   }
   FetchNextPgnItem(nullptr, PGN_SKIP_COMMENTS);
+  // The games read start from the standard position unless they have a FEN tag of their
+  // own: the start of the game being played is none of theirs.
+  start_fen[0] = 0;
   BuildBook(pgn, root, request);
   std::fclose(pgn);
   FetchNextPgnItem(nullptr, PGN_SKIP_COMMENTS);

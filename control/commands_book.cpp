@@ -9,6 +9,8 @@
 #include "common/print.h"
 #include "common/words.h"
 #include "control/command_handlers.h"
+#include "control/command_support.h"
+#include "control/game_snapshot.h"
 #include "control/interpreter.h"
 #include "control/number_words.h"
 #include "search/search_output.h"
@@ -54,7 +56,16 @@ void SetLearningFlags() {
 int HandleBook(SmpBlock* root) {
   WordBuffers words;
   const int count = BreakLineIntoWords(command_line, " \t;", words.words);
+  if (count < 2 || std::strcmp(words.words[1], "create") != 0) {
+    ExecuteBookCommand(words.words, count, root);
+    return CMD_DONE;
+  }
+  // Creation replays the file's games on the root block, their tags and FEN set-ups
+  // included: the game goes on afterwards as it was.
+  const GameSnapshot game(root);
   ExecuteBookCommand(words.words, count, root);
+  game.Restore(root);
+  ClearPonderState();
   return CMD_DONE;
 }
 

@@ -34,16 +34,18 @@ void DropUnbackedCastlingRights(PlyStatus& status, const BoardState& board) {
 }
 
 // After every set-up: a game record begun afresh at move 1, a pass record when black is to
-// move, and the position recorded as the game's start, so that no take-back reaches past it.
-void FinishSetUp(SmpBlock* root, bool from_editor) {
+// move, no result yet, and the position recorded as the game's start, so that no take-back
+// reaches past it. An edit or a mirror image keeps the end of a finished game.
+void FinishSetUp(SmpBlock* root, bool keeps_game_end) {
   StartGameRecordAfresh();
+  CopyBounded(tag_result, TAG_SIZE, "*");
   control_block->game_move_number = 1;
   if (game_wtm == 0) {
     game_wtm = 1;
     TogglePassRecord();
   }
   ClearPonderState();
-  if (!from_editor) game_finished = 0;
+  if (!keeps_game_end) game_finished = 0;
   game_over_result = nullptr;
   RunCommandLine(root, "savepos *");
 }
@@ -105,6 +107,8 @@ int HandleFlip(SmpBlock* root) {
   game_wtm = 1 - game_wtm;
   DropUnbackedCastlingRights(status, position);
   RederiveBoardState(&status);
+  // The moves played led to the other image: the game goes on from this one.
+  FinishSetUp(root, true);
   return CMD_DONE;
 }
 
@@ -117,6 +121,7 @@ int HandleFlop(SmpBlock* root) {
     status.enpassant_square = static_cast<std::int8_t>(status.enpassant_square ^ 7);
   DropUnbackedCastlingRights(status, position);
   RederiveBoardState(&status);
+  FinishSetUp(root, true);
   return CMD_DONE;
 }
 

@@ -1,5 +1,4 @@
 // The game as a record: "savegame", "tags", "pgn", "read" and "reada", and "load".
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -19,6 +18,7 @@
 #include "control/command_support.h"
 #include "control/game_files.h"
 #include "control/game_loop.h"
+#include "control/game_snapshot.h"
 #include "control/interpreter.h"
 #include "platform/clock.h"
 #include "tools/pgn_reader.h"
@@ -34,7 +34,8 @@ constexpr std::size_t MOVE_LINE_BREAK = 60;
 constexpr int MOVES_PER_READ_LINE = 8;
 // "load" reads its file in lines of at most this many characters.
 constexpr int LOAD_LINE_SIZE = 128;
-constexpr const char* STANDARD_FEN_BLACK_TO_MOVE = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1";
+constexpr const char* STANDARD_START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq";
+constexpr const char* PGN_NULL_MOVE = "--";
 
 std::string TagLines() {
   const CalendarDate today = ReadLocalDate();
@@ -45,20 +46,22 @@ std::string TagLines() {
   return text;
 }
 
-// The start FEN with all six fields, as other programs expect them: the game's own moves
-// are numbered from 1, with no half-moves before them.
-std::string SixFieldStartFen() {
+// The start FEN with all six fields, as other programs expect them: the side that makes the
+// record's first half-move, the game's own moves numbered from 1 with no half-moves before
+// them. An en passant square belongs only to the side the set-up gave the move.
+std::string SixFieldStartFen(char first_mover) {
   WordBuffers fields;
-  const int count = BreakLineIntoWords(start_fen, " ", fields.words);
-  std::string fen = fields.words[0];
-  for (int i = 1; i < 4; ++i) fen += std::string(" ") + (i < count ? fields.words[i] : "-");
-  return fen + " 0 1";
+  const int count = BreakLineIntoWords(start_fen[0] != 0 ? start_fen : STANDARD_START_FEN, " ", fields.words);
+  const auto field = [&](int i) { return std::string(i < count ? fields.words[i] : "-"); };
+  const std::string enpassant = field(1)[0] == first_mover ? field(3) : "-";
+  return field(0) + " " + first_mover + " " + field(2) + " " + enpassant + " 0 1";
 }
 
 bool BeganWithPass(long last_index) {
   return last_index >= 0 && IsPassRecord(0);
 }
 
+// A pass in mid-game is the null move of PGN.
 std::string MoveText(long first_index, long last_index) {
   std::string text;
   std::string line = first_index == 1 && first_index <= last_index ? "1... " : "";
@@ -67,7 +70,7 @@ std::string MoveText(long first_index, long last_index) {
     // A hole in the file (a move number set by hand) ends the moves that can be written.
     if (!ReadGameRecord(index, record, sizeof(record))) break;
     if (index % 2 == 0) line += std::to_string(index / 2 + 1) + ". ";
-    line += record;
+    line += IsPassRecord(index) ? PGN_NULL_MOVE : record;
     line += ' ';
     if (line.size() >= MOVE_LINE_BREAK) {
       text += line + "\n";
@@ -80,13 +83,11 @@ std::string MoveText(long first_index, long last_index) {
 std::string GameAsPgn() {
   // Under a ponder search the number is already the game's own (see search_input).
   const long last_index = 2L * control_block->game_move_number - game_wtm - 2;
+  // A pass that begins the record only gives black the move of the start position.
   const bool began_with_pass = BeganWithPass(last_index);
   std::string text = TagLines();
-  if (start_fen[0] != 0) {
-    text += "[FEN \"" + SixFieldStartFen() + "\"]\n[SetUp \"1\"]\n";
-  } else if (began_with_pass) {
-    text += std::string("[FEN \"") + STANDARD_FEN_BLACK_TO_MOVE + "\"]\n[SetUp \"1\"]\n";
-  }
+  if (start_fen[0] != 0 || began_with_pass)
+    text += "[FEN \"" + SixFieldStartFen(began_with_pass ? 'b' : 'w') + "\"]\n[SetUp \"1\"]\n";
   text += "\n";
   text += MoveText(began_with_pass ? 1 : 0, last_index);
   return text + tag_result + "\n";
@@ -123,6 +124,8 @@ bool StartFenHasBlackToMove() {
 }
 
 void SetUpGameStart(SmpBlock* root) {
+  // The game read is a new one: its result is what its own tags say, or not known.
+  CopyBounded(tag_result, TAG_SIZE, "*");
   SetUpStartPosition(&root->ply_status[0]);
   game_wtm = 1;
   control_block->game_move_number = 1;
@@ -144,22 +147,6 @@ void PlayReadMove(SmpBlock* root, MoveWord move, bool from_file) {
   game_wtm = 1 - game_wtm;
   if (game_wtm) control.game_move_number += 1;
 }
-
-// The tag fields as the game's own tags left them.
-class TagSnapshot {
- public:
-  TagSnapshot() {
-    for (std::size_t i = 0; i < fields.size(); ++i) std::memcpy(saved_[i], fields[i], TAG_SIZE);
-  }
-  void Restore() const {
-    for (std::size_t i = 0; i < fields.size(); ++i) std::memcpy(fields[i], saved_[i], TAG_SIZE);
-  }
-
- private:
-  static constexpr std::array<char*, 9> fields = {tag_event, tag_site,  tag_date,      tag_round,    tag_white,
-                                                  tag_black, tag_result, tag_white_elo, tag_black_elo};
-  char saved_[9][TAG_SIZE];
-};
 
 // Plays the moves of source into the game until its end, "exit", or the tags of a
 // further game: the game read is one game, with its own tags, and a FEN tag holds for

@@ -34,6 +34,8 @@ void PassTheMove(SmpBlock* root) {
 // with no move recorded since the set-up that began the record there is nothing to take.
 bool CanTakeBack(int count) {
   const long next = GameRecordIndex(control_block->game_move_number, game_wtm);
+  // Fewer half-moves than that were played: the game before move 1 cannot be reached.
+  if (next < count) return false;
   bool any_move = false;
   for (long index = next - count; index < next; ++index) {
     if (IsPassRecord(index)) return false;
@@ -145,11 +147,14 @@ void ReplaceLastMove(SmpBlock* root, const char* text) {
 }  // namespace
 
 int HandleReset(SmpBlock* root) {
-  if (command_word_count < 2) {
+  // No game has a move before move 1: such a number would restart the move count on the
+  // board the game has reached, and the record would no longer lead to it.
+  const int number = command_word_count < 2 ? 0 : WordToInteger(command_words[1]);
+  if (number < 1) {
     WriteDirect("usage:  reset <movenumber>\n");
     return CMD_DONE;
   }
-  ResetGameToMove(root, WordToInteger(command_words[1]), true);
+  ResetGameToMove(root, number, true);
   return CMD_DONE;
 }
 

@@ -9,8 +9,8 @@
 #include "control/command_handlers.h"
 #include "control/command_support.h"
 #include "control/game_files.h"
+#include "control/game_snapshot.h"
 #include "control/interpreter.h"
-#include "search/iterative_deepening.h"
 #include "tools/test_suites.h"
 
 namespace tolvex {
@@ -24,36 +24,6 @@ bool TakeTestFileName(char* name, std::size_t size) {
   CopyBounded(name, size, command_words[1]);
   return true;
 }
-
-// "evtest" sets up its positions only to rate them: the game goes on from its own position
-// afterwards, with the repetition list and counts that belong to it.
-class GamePositionSnapshot {
- public:
-  explicit GamePositionSnapshot(const SmpBlock* root)
-      : position_(root),
-        root_side_(control_block->root_side),
-        moves_since_book_(control_block->moves_since_book),
-        last_mate_score_(last_mate_score),
-        previous_pv_(previous_pv) {}
-
-  void Restore(SmpBlock* root) const {
-    position_.Restore(root);
-    root->ply_status[1] = root->ply_status[0];
-    control_block->root_side = root_side_;
-    control_block->moves_since_book = moves_since_book_;
-    last_mate_score = last_mate_score_;
-    previous_pv = previous_pv_;
-    root->pawn_record = PawnHashRecord{};
-    RefreshTrojanCheck(root);
-  }
-
- private:
-  RootPositionSnapshot position_;
-  int root_side_;
-  int moves_since_book_;
-  int last_mate_score_;
-  PvLine previous_pv_;
-};
 
 }  // namespace
 
@@ -77,6 +47,7 @@ int HandleEvtest(SmpBlock* root) {
     return CMD_DONE;
   }
   if (RefuseOwnGameFile(name)) return CMD_DONE;
+  // The positions are set up only to be rated: the game goes on from its own.
   const GamePositionSnapshot game(root);
   RunMobilityTest(name);
   game.Restore(root);

@@ -154,6 +154,13 @@ bool IsPassRecord(long index) {
 
 void StartGameRecordAfresh() { record_bytes.clear(); }
 
+std::string KeptGameRecords() { return record_bytes; }
+
+void PutBackGameRecords(const std::string& records) {
+  record_bytes = records;
+  CopyRecordsToFile(0, record_bytes.size());
+}
+
 void TogglePassRecord() {
   const long index = GameRecordIndex(control_block->game_move_number, game_wtm);
   if (index > 0 && IsPassRecord(index - 1)) {
@@ -186,6 +193,8 @@ void StartFreshGame() {
   previous_pv.pathl = 0;
   previous_pv.path_depth = 0;
   start_fen[0] = 0;
+  // The players' tags stay for the next game; its result is not known yet.
+  std::snprintf(tag_result, TAG_SIZE, "%s", "*");
   SetUpStartPosition(&root->ply_status[0]);
   WipeHashTables();
   game_wtm = 1;

@@ -1,6 +1,8 @@
 // The game history file, the log files and a new game.
 #pragma once
 
+#include <string>
+
 namespace tolvex {
 
 // Half-moves beyond this index are never recorded, so no move number can grow the file
@@ -35,6 +37,10 @@ bool IsPassRecord(long index);
 // A set-up begins the game anew from its position: no record before it is read again. The
 // file keeps what it holds until the new game's records replace it.
 void StartGameRecordAfresh();
+// The records of the game as they stand, and the same put back (into the file too) after a
+// command that replayed other games.
+std::string KeptGameRecords();
+void PutBackGameRecords(const std::string& records);
 void TogglePassRecord();
 void StartFreshGame();
 // The log and game history files grow with every line read and every move: read as

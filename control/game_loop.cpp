@@ -117,6 +117,9 @@ bool ReadOpponentMove(SmpBlock* root, Turn& turn) {
 
 void RecordOpponentMove(SmpBlock* root, Turn& turn) {
   ControlBlock* control = control_block;
+  // The line the engine remembered starts with the move it predicted; after any other move,
+  // or one it will not answer (force mode), that line belongs to another position.
+  if (force_mode || !SameMove(turn.move, ponder_move)) ClearPonderState();
   WriteMoveRecord(root, turn.move);
   CommitGameMove(root, game_wtm, turn.move);
   game_has_moves = 1;
@@ -250,6 +253,7 @@ void EndGameWithoutMove(int score) {
 // Plays the program's move (or ends the game) once its search is done.
 void PlaySearchedMove(SmpBlock* root, Turn& turn) {
   ControlBlock* control = control_block;
+  const int engine_side = game_wtm;
   const int score = turn.score;
   const bool has_move = previous_pv.pathl != 0;
   if (!has_move) {
@@ -280,22 +284,24 @@ void PlaySearchedMove(SmpBlock* root, Turn& turn) {
     if (control->target_time > 300) RenderBoardDiagram(DiagramTarget::kLog, root->board_state);
     ChoosePonderMove(root);
   }
-  game_wtm = !game_wtm;
+  // With no move left nothing was played: the side to move and the move number stay, so
+  // that a take-back takes back the last move that was.
+  if (has_move) game_wtm = !game_wtm;
   if (book_move_played) {
     predicted_count += 1;
     control->moves_since_book = 0;
   } else {
     control->moves_since_book += 1;
   }
-  if (game_wtm) control->game_move_number += 1;
+  if (has_move && game_wtm) control->game_move_number += 1;
   AuditBoardState(root, has_move ? previous_pv.path_moves[1] : 0, "Main(2)");
   if (kibitz_level) {
     if (control->best_move_depth) {
-      SendKibitzWhisperPost(KIBITZ_MOVE_STATS, !game_wtm, control->best_move_depth,
+      SendKibitzWhisperPost(KIBITZ_MOVE_STATS, engine_side, control->best_move_depth,
                             control->display_time - control->search_start_time, turn.score, root->node_count,
                             root->tb_hit_count, control->pv_text);
     } else {
-      SendKibitzWhisperPost(KIBITZ_TEXT, !game_wtm, 0, 0, 0, 0, 0, control->pv_text);
+      SendKibitzWhisperPost(KIBITZ_TEXT, engine_side, 0, 0, 0, 0, 0, control->pv_text);
     }
   }
   LearnFromTurn(turn.score);

@@ -115,10 +115,14 @@ bool CutNextWord(char* word) {
   return true;
 }
 
+// The tag sets up the game's start; the result its own tag gave stays.
 void RunFenTag(const char* value) {
   char line[TAG_SIZE + 16];
   std::snprintf(line, sizeof(line), "setboard %s", value);
+  char result[TAG_SIZE];
+  std::memcpy(result, tag_result, TAG_SIZE);
   RunCommandLine(RootBlock(), line);
+  std::memcpy(tag_result, result, TAG_SIZE);
 }
 
 // The tag test of a fresh line: true for a tag line to hand back. A line that is no tag

@@ -126,6 +126,50 @@ TEST_F(BookCreationTest, AFenTagHoldsForItsOwnGameOnly) {
   EXPECT_EQ(standard.flags, 0x20);
 }
 
+// Neither the set-up of the game being played nor the FEN tag of a game before (one without
+// moves) is the start of a game read: without a FEN tag of its own it starts from the
+// standard position.
+TEST_F(BookCreationTest, AGameWithoutAFenTagStartsFromTheStandardPosition) {
+  const std::string standard_game = Game("0-1", "1. e4 e5 2. Nf3");
+  const std::string fen_tag = "[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n";
+  const struct {
+    std::string pgn;
+    std::string before;
+    int games;
+  } cases[] = {
+      {standard_game, "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\n", 1},
+      {"[Event \"Club match\"]\n[Site \"Fennick\"]\n" + fen_tag + "\n" + standard_game, "", 2},
+  };
+  for (const auto& c : cases) {
+    const std::string output = Create(c.pgn, c.before + "book create games.pgn 30");
+    EXPECT_NE(output.find(Summary(3, c.games, 0, 0, 30, 0, 0, 0, "0.0", 3, 3, 1)), std::string::npos) << output;
+    EXPECT_EQ(RecordOf(Book(), LineKeys(START_FEN, {"e4", "e5"})[1]).play_count, 1) << c.pgn;
+  }
+}
+
+// Creation replays other games on the board, their tags and set-ups included; the game it
+// runs in goes on as it was: position, side to move, move number, record and tags.
+TEST_F(BookCreationTest, CreationDuringAGameLeavesThatGameAsItWas) {
+  const std::string pgn = Game("1-0", "1. Kd2 Kd7", "[White \"Orrin, Tam\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n") +
+                          Game("0-1", "1. e4 e5", "[Black \"Pell, Ivo\"]\n");
+  WriteWholeFile(directory_.File("games.pgn"), pgn);
+  const std::string game = "sd 1\nd4\npgn White Ada Brook\n";
+  const std::string saves = "savepos\nsavegame\nhistory\n";
+  const EngineRun run = RunEngine(directory_, game + saves + "book create games.pgn 30\n" + saves + "quit\n", {},
+                                  {{"TOLVEX_BOOK_PATH", directory_.path().string()}});
+  const std::string output = run.output;
+  const std::size_t created = output.find(" elapsed.\n");
+  ASSERT_NE(created, std::string::npos) << output;
+  const std::size_t before = output.find("White(2): setboard");
+  ASSERT_LT(before, created) << output;
+  const std::size_t after = output.find("White(2): setboard", created);
+  ASSERT_NE(after, std::string::npos) << output;
+  const std::string before_text = output.substr(before, output.find("parsing pgn") - before);
+  EXPECT_EQ(output.substr(after, before_text.size()), before_text) << output;
+  EXPECT_NE(before_text.find("[White \"Ada Brook \"]\n"), std::string::npos) << before_text;
+  EXPECT_NE(before_text.find("\n1. d4 "), std::string::npos) << before_text;
+}
+
 TEST_F(BookCreationTest, KindsOfBookByName) {
   const std::string pgn = Game("1-0", "1. e4 {play 5} e5") + Game("1-0", "1. e4 {play 66} c5");
   Create(pgn, "books create games.pgn 30");

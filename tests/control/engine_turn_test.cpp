@@ -117,10 +117,10 @@ TEST(EngineTurn, MateAndStalemateEndTheGame) {
             "Black(1):               depth   time  score   variation\n"
             "                                    (no moves)\n"
             "1-0 {White mates}\n"
-            "White(2): Black(1):               depth   time  score   variation\n"
+            "Black(1): Black(1):               depth   time  score   variation\n"
             "                                    (no moves)\n"
             "stalemate\n"
-            "White(2): ");
+            "Black(1): ");
 }
 
 // The announcement, the search that stops once the mate is proven, the predicted reply

@@ -9,35 +9,23 @@
 #include <vector>
 
 #include "control/interpreter.h"
+#include "tests/control/pgn_checker.h"
 #include "tests/control/transcript_support.h"
 
 namespace tolvex {
 namespace {
 
 const std::string kFixtures = TOLVEX_FIXTURES;
-const std::string kPgnExtract = "/usr/games/pgn-extract";
 
 std::string MaskDate(const std::string& text) {
   static const std::regex date(R"(\[Date "[0-9]{4}\.[0-9]{2}\.[0-9]{2}"\])");
   return std::regex_replace(text, date, "[Date \"<today>\"]");
 }
 
-// Everything pgn-extract says when it checks the file: nothing for a sound file.
-std::string PgnExtractComplaints(const std::string& file) {
-  const std::string command = ShellQuote(kPgnExtract) + " -r -s " + ShellQuote(file) + " 2>&1";
-  std::string said;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) said += buffer;
-    pclose(pipe);
-  }
-  return said;
-}
-
 constexpr const char* kGames[] = {"commented-game", "zero-castling-game", "black-first-endgame"};
 
 TEST(GameRecordsTranscript, SavegameWritesEachReadGameAsItsFixtureAndOtherProgramsAcceptIt) {
-  ASSERT_TRUE(std::filesystem::exists(kPgnExtract)) << "the PGN checker is not installed";
+  ASSERT_FALSE(PgnExtractMissing()) << PGN_EXTRACT_MISSING;
   for (const std::string game : kGames) {
     TestDirectory directory;
     const std::string source = kFixtures + "/pgn/" + game + ".pgn";
@@ -86,6 +74,51 @@ TEST(GameRecordsTranscript, SavegameOfAGameBegunByBlackStartsWithThePass) {
             "[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1\"]\n[SetUp \"1\"]\n"
             "\n1... e5 2. Nf3 Nc6 *\n");
   EXPECT_EQ(PgnExtractComplaints(directory.File("game.pgn")), "");
+}
+
+// Whatever the game went through, the saved game leads another program to the position the
+// engine holds: games ended on the engine's turn and taken back, move numbers below 1, mirror
+// images, and passes at the start of the record (the FEN tag's side) or in mid-game ("--").
+TEST(GameRecordsTranscript, TheSavedGameReplaysToTheSavedPosition) {
+  if (PgnExtractMissing()) GTEST_SKIP() << PGN_EXTRACT_MISSING;
+  const char* const streams[] = {
+      "setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - -\nRa8\nundo\nRa7\n",
+      "setboard 7k/8/6K1/8/8/8/8/5Q2 w - -\nQf7\nundo\nQa6\n",
+      "e4\nreset 0\nd4\n",
+      "e4\nflip\nNf6\n",
+      "e4\nflop\nNf3\n",
+      "e4\nblack\ngo\n",
+      "e4\nundo\nwhite\nd4\n",
+      "setboard 4k3/8/8/8/8/8/8/4K2R w K -\nblack\nKd7\n",
+      "setboard 4k3/8/8/8/8/8/8/4K2R b K -\nwhite\nKf1\n",
+      "black\ne5\n",
+  };
+  for (const std::string stream : streams) {
+    TestDirectory directory;
+    const EngineRun run = RunEngine(directory, QUICK_REPLIES + stream + "savegame game.pgn\nsavepos game.fen\nquit\n");
+    EXPECT_EQ(run.exit_code, 0) << stream;
+    const PgnReplay replay = ReplayWithPgnExtract(directory.File("game.pgn"));
+    const std::string saved = ReadWholeFile(directory.File("game.fen"));
+    const std::string position = saved.substr(0, saved.find('\n'));
+    EXPECT_EQ(replay.complaints, "") << stream << ReadWholeFile(directory.File("game.pgn"));
+    EXPECT_TRUE(SamePosition(position, replay.fen))
+        << stream << position << "\n" << replay.fen << "\n" << ReadWholeFile(directory.File("game.pgn"));
+  }
+}
+
+// The last game's result is not the next one's: after a mate, a new game and a set-up both
+// begin with the result not known.
+TEST(GameRecordsTranscript, ANewGameAndASetUpBeginWithNoResult) {
+  const char* const next_games[] = {"new\ne4\n", "setboard 4k3/8/8/8/8/8/4P3/4K3 w - -\ne4\n"};
+  for (const std::string next : next_games) {
+    TestDirectory directory;
+    const std::string mate = "setboard 6k1/5ppp/8/8/8/8/8/4R1K1 w - -\ngo\n";
+    const EngineRun run = RunEngine(directory, QUICK_REPLIES + mate + next + "savegame game.pgn\nquit\n");
+    EXPECT_NE(run.output.find("1-0 {White mates}"), std::string::npos) << run.output;
+    const std::string saved = ReadWholeFile(directory.File("game.pgn"));
+    EXPECT_NE(saved.find("[Result \"*\"]\n"), std::string::npos) << next << saved;
+    EXPECT_EQ(saved.substr(saved.size() - 3), " *\n") << next << saved;
+  }
 }
 
 TEST(GameRecordsTranscript, SavegameToAFileThatCannotBeOpenedSaysSo) {

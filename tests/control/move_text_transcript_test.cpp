@@ -30,8 +30,8 @@ TEST(MoveTextTranscript, DisambiguationAndRefusals) {
                                           "White(2): ");
 }
 
-// A typed mate leaves the engine without a move: it ends the game and the side to move
-// passes on.
+// A typed mate leaves the engine without a move: it ends the game, and the mated side stays
+// to move.
 TEST(MoveTextTranscript, CheckAndMateMarksInTheHistory) {
   TestDirectory directory;
   const EngineRun fools_mate = RunEngine(
@@ -39,16 +39,16 @@ TEST(MoveTextTranscript, CheckAndMateMarksInTheHistory) {
                      "setboard rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq\nQh4\nhistory\nquit\n");
   EXPECT_EQ(GameFromFirstPrompt(fools_mate), std::string("White(1): Black(1): ") + TIME_USED +
                                                  "0-1 {Black mates}\n"
-                                                 "Black(2):     white       black\n"
+                                                 "White(2):     white       black\n"
                                                  "  1  pass        Qh4#      \n"
-                                                 "Black(2): ");
+                                                 "White(2): ");
   const EngineRun back_rank = RunEngine(
       directory, std::string(QUICK_REPLIES) + "setboard 6k1/5ppp/8/8/8/8/8/R3K3 w Q -\nRa8\nhistory\nquit\n");
   EXPECT_EQ(GameFromFirstPrompt(back_rank), std::string("White(1): White(1): ") + TIME_USED +
                                                 "1-0 {White mates}\n"
-                                                "White(2):     white       black\n"
-                                                "  1  Ra8#      \n"
-                                                "White(2): ");
+                                                "Black(1):     white       black\n"
+                                                "  1  Ra8#        ...\n"
+                                                "Black(1): ");
 }
 
 }  // namespace

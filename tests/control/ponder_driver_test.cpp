@@ -73,6 +73,34 @@ TEST_F(PonderDriver, AMoveThatWasNotPredictedIsPlayedAndAnswered) {
   EXPECT_EQ(engine_.Finish(), 0) << engine_.Transcript();
 }
 
+// Moves given in force mode, the predicted one among them, are answered by no search of the
+// engine's: the predicted reply and the line behind it are forgotten, and the next pondering
+// starts from the position the moves reached.
+TEST_F(PonderDriver, MovesInForceModeLeaveNoStalePredictedMove) {
+  engine_.Send("new");
+  engine_.Send("hard");
+  engine_.Send("post");
+  engine_.Send("sd 4");
+  engine_.Send("e2e4");
+  const std::string reply = engine_.WaitForPrefix("move ");
+  ASSERT_EQ(reply.rfind("move ", 0), 0u) << engine_.Transcript();
+  const std::string hint = engine_.WaitForPrefix("Hint: ");
+  ASSERT_EQ(hint.rfind("Hint: ", 0), 0u) << engine_.Transcript();
+  engine_.Send("force");
+  engine_.Send(hint.substr(6));
+  engine_.Send(reply.rfind("move h", 0) == 0 ? "a6" : "h6");
+  engine_.Send("playother");
+  const std::string next_hint = engine_.WaitForPrefix("Hint: ");
+  EXPECT_EQ(next_hint.rfind("Hint: ", 0), 0u) << engine_.Transcript();
+  engine_.Send("force");
+  engine_.Send("ping 1");
+  EXPECT_EQ(engine_.WaitForPrefix("pong"), "pong 1") << engine_.Transcript();
+  const std::string after_force = engine_.Transcript().substr(engine_.Transcript().find(hint));
+  EXPECT_EQ(after_force.find("ERROR"), std::string::npos) << after_force;
+  engine_.Send("quit");
+  EXPECT_EQ(engine_.Finish(), 0) << engine_.Transcript();
+}
+
 TEST_F(PonderDriver, PingIsAnsweredWhenTheAnalysisHasEndedByItself) {
   // A mate in one at depth 3: the analysis search ends long before the ping arrives.
   engine_.Send("setboard 7k/8/6K1/8/8/8/8/R7 w - -");

@@ -243,6 +243,18 @@ TEST_F(ProtocolDriver, AResignationSendsNoMove) {
   EXPECT_EQ(ReadWholeFile(directory_.File("game.001")), "     pass\n");
 }
 
+// The interface's mate leaves the engine no move: its take-back then takes the mate back,
+// and the interface's next move is the engine's too.
+TEST_F(ProtocolDriver, TheInterfacesTakeBackAfterTheEngineIsMatedUndoesTheMate) {
+  SendSynced({"new", "force", "sd 2", "setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "playother"});
+  const std::size_t mark = Mark();
+  ASSERT_EQ(Ask("Ra8", "1-0"), "1-0 {White mates}") << engine_.Transcript();
+  SendSynced({"force", "undo", "Ra7"});
+  EXPECT_EQ(Ask("savepos", "setboard"), "setboard 6k1/R4ppp/8/8/8/8/5PPP/6K1 b -");
+  EXPECT_EQ(Since(mark).find("Illegal"), std::string::npos) << Since(mark);
+  Quit();
+}
+
 // The result line of a claim that the engine's own move makes comes after that move: sent
 // before it, it would claim a draw in a position that is not drawn.
 TEST_F(ProtocolDriver, AClaimByTheEnginesMoveFollowsTheMove) {

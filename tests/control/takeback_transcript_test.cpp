@@ -41,6 +41,9 @@ TEST(TakebackTranscript, WorksOnlyOnTheMovesSinceTheLastSetUp) {
       {"sd 2\nsetboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\nundo\nremove\nreset 1\nsavepos\n", {"7k/5Q2/6K1/8/8/8/8/8 b -"}},
       {"sd 1\ne4\nsetboard 6k1/5ppp/8/8/8/8/8/R5K1 b - - 0 1\nh6\nremove\nsavepos\nundo\nremove\nsavepos\n",
        {"6k1/5ppp/8/8/8/8/8/R5K1 b -", "6k1/5ppp/8/8/8/8/8/R5K1 b -"}},
+      // A mirror image is a set-up: the moves that led to the other image stay behind.
+      {"sd 1\ne4\nflip\nundo\nremove\nsavepos\n", {"rnbqkbnr/pppp1ppp/8/4p3/8/2N5/PPPPPPPP/R1BQKBNR b KQkq"}},
+      {"sd 1\ne4\nflop\nundo\nremove\nsavepos\n", {"rnbkqb1r/pppppppp/5n2/8/3P4/8/PPP1PPPP/RNBKQBNR w -"}},
   };
   for (const auto& c : cases) {
     TestDirectory directory;
@@ -50,6 +53,20 @@ TEST(TakebackTranscript, WorksOnlyOnTheMovesSinceTheLastSetUp) {
     const std::string transcript = FromFirstPrompt(run.output);
     EXPECT_EQ(SavedPositions(transcript), c.positions) << transcript;
     EXPECT_EQ(transcript.find("ERROR!  move"), std::string::npos) << transcript;
+  }
+}
+
+// No game has a move before move 1: such a number gets the usage line and changes nothing.
+TEST(TakebackTranscript, AMoveNumberBelowOneChangesNothing) {
+  for (const std::string reset : {"reset 0", "reset -3", "reset none"}) {
+    const std::string transcript = Transcript("sd 1\ne4\n" + reset + "\nsavepos\nhistory\nquit\n");
+    EXPECT_NE(transcript.find("White(2): usage:  reset <movenumber>\n"
+                              "White(2): setboard r1bqkbnr/pppppppp/2n5/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"
+                              "FEN save complete.\n"
+                              "White(2):     white       black\n"
+                              "  1  e4          Nc6       \n"),
+              std::string::npos)
+        << reset << "\n" << transcript;
   }
 }
 
