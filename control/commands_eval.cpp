@@ -107,6 +107,9 @@ void LoadPersonality(SmpBlock* root, const char* name) {
 }  // namespace
 
 int HandleEvaluation(SmpBlock*) {
+  // The file name of "save" keeps its '/'.
+  if (std::strcmp(command_words[1], "save") == 0)
+    command_word_count = BreakLineIntoWords(command_line, " \t;=", command_words);
   RunEvaluationCommand(command_word_count, command_words);
   return CMD_DONE;
 }

@@ -112,6 +112,8 @@ void StoreDirectory(const char* word0, const char* value, bool several_paths) {
 }  // namespace
 
 int HandleLog(SmpBlock*) {
+  // The file name of the tail keeps its '/' and ';'.
+  command_word_count = BreakLineIntoWords(command_line, " \t=", command_words);
   if (command_word_count < 2) {
     WriteDirect("usage:  log on|off|n [filename]\n");
     return CMD_DONE;
