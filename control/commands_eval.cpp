@@ -89,8 +89,7 @@ void LoadPersonality(SmpBlock* root, const char* name) {
     return;
   }
   if (RefuseOwnGameFile(path)) return;
-  bool missing = false;
-  FileHandle file(OpenInputFile(path, missing));
+  FileHandle file(OpenReportedInputFile(path));
   if (file == nullptr) return;
   // The program writes lines far longer than a typed line; each must arrive whole.
   std::vector<char> line(COMMAND_LINE_SIZE);

@@ -108,9 +108,13 @@ void RememberGameDefaults() {
   new_game_pending = 0;
 }
 
+// Looked for where "personality load" reads it, in the personality folder; its absence is
+// no fault.
 void LoadDefaultPersonality() {
+  char path[PATH_SIZE + 16];
+  std::snprintf(path, sizeof(path), "%s/tolvex.prs", perspath);
   bool missing = false;
-  std::FILE* personality = OpenInputFile("tolvex.prs", missing);
+  std::FILE* personality = OpenInputFile(path, missing);
   if (personality == nullptr) return;
   std::fclose(personality);
   EmitMessage(SHOW_ALWAYS, "using default personality file \"tolvex.prs\"\n");

@@ -1,5 +1,5 @@
 // File names as commands take them, through the built engine: a name is read whole, '/'
-// included, and a file that cannot be opened is named with the reason.
+// included, and the default personality file is looked for where it is read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,6 +38,31 @@ TEST(FileNameWords, ANameWithAFolderIsReadWhole) {
       EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
     }
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+  }
+}
+
+// The default personality is "tolvex.prs" of the personality folder; without one start-up
+// says nothing of it.
+TEST(FileNameWords, TheDefaultPersonalityComesFromThePersonalityFolder) {
+  const struct {
+    const char* what;
+    const char* file;
+    const char* said;
+  } cases[] = {
+      {"in the folder", "pers/tolvex.prs",
+       "using default personality file \"tolvex.prs\"\nLoading personality file pers/tolvex.prs\n"
+       "search depth set to 9.\nWhite(1): "},
+      {"only in the current directory", "tolvex.prs", "White(1): "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDirectory directory;
+    std::filesystem::create_directory(directory.File("pers"));
+    WriteWholeFile(directory.File(c.file), "sd 9\n");
+    const EngineRun run = RunEngine(directory, "quit\n", {"perspath=pers"});
+    const auto banner_end = run.output.find("cpus)\n\n");
+    ASSERT_NE(banner_end, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.substr(banner_end + 7), c.said);
   }
 }
 
