@@ -23,12 +23,14 @@ TEST(FileNameWords, ANameWithAFolderIsReadWhole) {
       {"log +1 sub/tail", "sub/tail", nullptr},
       {"input sub/lines", nullptr, "search depth set to 7.\n"},
       {"personality load sub/lines", nullptr, "search depth set to 7.\n"},
+      {"list SP +someone personality sub/lines.prs\nlist SP", nullptr, "someone  personality=./sub/lines.prs\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     TestDirectory directory;
     std::filesystem::create_directory(directory.File("sub"));
     WriteWholeFile(directory.File("sub/lines"), "sd 7\n");
+    WriteWholeFile(directory.File("sub/lines.prs"), "sd 7\n");
     const EngineRun run = RunEngine(directory, std::string(c.command) + "\nquit\n");
     EXPECT_EQ(run.exit_code, 0);
     if (c.written != nullptr) {
