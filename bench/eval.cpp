@@ -1,6 +1,7 @@
 // Evaluations per second on one thread over positions from play, with the full window, and
 // the pawn hash table's hit rate during fixed-depth searches of some of them.
 //   eval [positions file] [search depth]
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -9,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_position.h"
 #include "board/lookup_tables.h"
 #include "board/position_setup.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
-#include "common/words.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_hash_table.h"
 #include "search/hash_sizing.h"
@@ -31,10 +32,8 @@ struct Snapshot {
 };
 
 void SetUp(const std::string& fen) {
-  WordBuffers words;
-  const int count = BreakLineIntoWords(fen.c_str(), " ", words.words);
+  SetUpBenchPosition("eval", fen.c_str());
   SmpBlock* root = RootBlock();
-  LoadPositionFromFen(&root->ply_status[0], count, words.words, 0);
   root->ply_status[1] = root->ply_status[0];
   root->ply_list_start[1] = root->move_store;
 }
@@ -99,7 +98,9 @@ int main(int argc, char** argv) {
   pawn_hash_probe_count = pawn_hash_hit_count = 0;
   std::uint64_t nodes = 0, evals = 0;
   const auto search_start = std::chrono::steady_clock::now();
-  for (std::size_t i = 0; i < fens.size(); i += fens.size() / 12) {
+  // About twelve of the positions, and each of them when the file holds fewer.
+  const std::size_t step = std::max<std::size_t>(fens.size() / 12, 1);
+  for (std::size_t i = 0; i < fens.size(); i += step) {
     SetUp(fens[i]);
     WipeHashTables();
     depth_limit = depth;

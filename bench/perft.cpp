@@ -1,15 +1,16 @@
-// perft benchmark: build/bench/perft "<FEN>" <depth>; no arguments runs perft 6 from the start.
+// perft benchmark: build/bench/perft "<FEN>" <depth>; no arguments runs perft 6 from the start,
+// a FEN alone perft 6 from it. A FEN that the set-up refuses ends it with status 2.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "bench/bench_position.h"
 #include "board/lookup_tables.h"
 #include "board/position_setup.h"
 #include "common/control_block.h"
 #include "common/game_state.h"
-#include "common/words.h"
 #include "platform/page_memory.h"
 #include "tools/perft.h"
 
@@ -21,13 +22,8 @@ int main(int argc, char** argv) {
   BuildBoardTables();
   SmpBlock* root = RootBlock();
   SetUpStartPosition(&root->ply_status[0]);
-  int depth = 6;
-  if (argc >= 3) {
-    WordBuffers buffers;
-    const int count = BreakLineIntoWords(argv[1], " ", buffers.words);
-    LoadPositionFromFen(&root->ply_status[0], count, buffers.words, 0);
-    depth = std::atoi(argv[2]);
-  }
+  if (argc >= 2) SetUpBenchPosition("perft", argv[1]);
+  const int depth = argc >= 3 ? std::atoi(argv[2]) : 6;
   if (depth < 1 || depth > MAX_SEARCH_PLY) {
     std::fprintf(stderr, "usage: perft \"<FEN>\" <depth 1..%d>\n", MAX_SEARCH_PLY);
     return 1;

@@ -12,14 +12,29 @@
 
 namespace tolvex {
 
+namespace {
+
+void ReportUnopenedFile(const char* name, int error) {
+  EmitMessage(SHOW_ALWAYS, "ERROR!  unable to open %s: %s.\n", name, std::strerror(error));
+}
+
+}  // namespace
+
 std::FILE* OpenInputFile(const char* name, bool& missing) {
   const RegularFileOpening opening = OpenRegularFileForReading(name);
   missing = opening.stream == nullptr && opening.error == ENOENT;
   if (opening.not_regular)
     EmitMessage(SHOW_ALWAYS, "ERROR!  %s is not a regular file.\n", name);
   else if (opening.stream == nullptr && !missing)
-    EmitMessage(SHOW_ALWAYS, "ERROR!  unable to open %s: %s.\n", name, std::strerror(opening.error));
+    ReportUnopenedFile(name, opening.error);
   return opening.stream;
+}
+
+std::FILE* OpenReportedInputFile(const char* name) {
+  bool missing = false;
+  std::FILE* stream = OpenInputFile(name, missing);
+  if (missing) ReportUnopenedFile(name, ENOENT);
+  return stream;
 }
 
 std::FILE* OpenRegularFile(const char* name, const char* mode) {

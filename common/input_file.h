@@ -10,6 +10,9 @@ namespace tolvex {
 // opened, is reported here; for a file that does not exist missing is set and the message
 // is the caller's, since each command words it its own way.
 std::FILE* OpenInputFile(const char* name, bool& missing);
+// OpenInputFile for a command that words no message of its own: a missing file is reported
+// with its reason too.
+std::FILE* OpenReportedInputFile(const char* name);
 // Opens name with mode, silently, only when it is a regular file: for a file the engine
 // finds by its own name, where anything else is as good as missing (a FIFO would block).
 std::FILE* OpenRegularFile(const char* name, const char* mode);

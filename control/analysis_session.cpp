@@ -133,7 +133,9 @@ void RunAnalysisSession() {
 }
 
 int HandleAnalyze(SmpBlock*) {
-  RunAnalysisSession();
+  // Inside a session the line only restarts its search, which the session does after every
+  // line: a second session would need a second "exit".
+  if (!analyzing) RunAnalysisSession();
   return CMD_DONE;
 }
 

@@ -148,6 +148,8 @@ int HandleLoad(SmpBlock* root);
 int HandleLog(SmpBlock* root);
 int HandleHelp(SmpBlock* root);
 int HandleDirectory(SmpBlock* root);  // "bookpath", "perspath", "logpath", "tbpath"
+// Whether a keyword, as MatchCommandKeyword names it, is one of the directory commands.
+bool IsDirectoryKeyword(const char* keyword);
 
 // Tools.
 int HandlePerft(SmpBlock* root);

@@ -89,8 +89,7 @@ void LoadPersonality(SmpBlock* root, const char* name) {
     return;
   }
   if (RefuseOwnGameFile(path)) return;
-  bool missing = false;
-  FileHandle file(OpenInputFile(path, missing));
+  FileHandle file(OpenReportedInputFile(path));
   if (file == nullptr) return;
   // The program writes lines far longer than a typed line; each must arrive whole.
   std::vector<char> line(COMMAND_LINE_SIZE);
@@ -107,6 +106,9 @@ void LoadPersonality(SmpBlock* root, const char* name) {
 }  // namespace
 
 int HandleEvaluation(SmpBlock*) {
+  // The file name of "save" keeps its '/'.
+  if (std::strcmp(command_words[1], "save") == 0)
+    command_word_count = BreakLineIntoWords(command_line, " \t;=", command_words);
   RunEvaluationCommand(command_word_count, command_words);
   return CMD_DONE;
 }

@@ -87,16 +87,19 @@ bool PauseAfterPage() {
   return TakeInputLine(reply, 1) >= 0;
 }
 
-// word0 as typed, value the directory, several_paths for the "(a;b)" form.
-void StoreDirectory(const char* word0, const char* value, bool several_paths) {
-  struct Target {
-    const char* keyword;
-    char* field;
-  };
-  const Target targets[] = {{"bookpath", bookpath}, {"perspath", perspath}, {"logpath", logpath}, {"tbpath", tbpath}};
-  for (const Target& target : targets) {
+struct DirectoryTarget {
+  const char* keyword;
+  char* field;
+};
+const DirectoryTarget directory_targets[] = {
+    {"bookpath", bookpath}, {"perspath", perspath}, {"logpath", logpath}, {"tbpath", tbpath}};
+
+// keyword the directory command the line is (whatever form was typed), value the
+// directory, several_paths for the "(a;b)" form.
+void StoreDirectory(const char* keyword, const char* value, bool several_paths) {
+  for (const DirectoryTarget& target : directory_targets) {
     if (several_paths && target.field == perspath) continue;
-    if (std::strstr(word0, target.keyword) == nullptr) continue;
+    if (std::strcmp(keyword, target.keyword) != 0) continue;
     // Start-up cannot go on without its log and game files: a folder that cannot take
     // them is refused, and the one set before is kept.
     if (target.field == logpath && !DirectoryIsWritable(value)) {
@@ -112,6 +115,8 @@ void StoreDirectory(const char* word0, const char* value, bool several_paths) {
 }  // namespace
 
 int HandleLog(SmpBlock*) {
+  // The file name of the tail keeps its '/' and ';'.
+  command_word_count = BreakLineIntoWords(command_line, " \t=", command_words);
   if (command_word_count < 2) {
     WriteDirect("usage:  log on|off|n [filename]\n");
     return CMD_DONE;
@@ -163,9 +168,16 @@ int HandleHelp(SmpBlock*) {
   return CMD_DONE;
 }
 
+bool IsDirectoryKeyword(const char* keyword) {
+  for (const DirectoryTarget& target : directory_targets)
+    if (std::strcmp(keyword, target.keyword) == 0) return true;
+  return false;
+}
+
 int HandleDirectory(SmpBlock*) {
-  const bool log_or_book = TestKeywordAbbreviation("logpath", command_words[0]) != 0 ||
-                           TestKeywordAbbreviation("bookpath", command_words[0]) != 0;
+  // The row that chose this handler, taken before the line is split again.
+  const char* keyword = MatchCommandKeyword(command_words[0], command_words[1]);
+  const bool log_or_book = std::strcmp(keyword, "logpath") == 0 || std::strcmp(keyword, "bookpath") == 0;
   // Once start-up has opened the files, a new folder would only break what opens later.
   if (log_or_book && (log_stream != nullptr || game_history_stream != nullptr)) {
     EmitMessage(SHOW_ALWAYS, "ERROR -- this must be used on command line only\n");
@@ -180,7 +192,7 @@ int HandleDirectory(SmpBlock*) {
   const char* value = command_words[1];
   const char* open = std::strchr(value, '(');
   if (open == nullptr) {
-    StoreDirectory(command_words[0], value, false);
+    StoreDirectory(keyword, value, false);
     return CMD_DONE;
   }
   const char* close = std::strchr(open + 1, ')');
@@ -189,7 +201,7 @@ int HandleDirectory(SmpBlock*) {
     return CMD_DONE;
   }
   const std::string list(open + 1, close);
-  StoreDirectory(command_words[0], list.c_str(), true);
+  StoreDirectory(keyword, list.c_str(), true);
   return CMD_DONE;
 }
 

@@ -206,6 +206,8 @@ void MeetListedOpponent(SmpBlock* root, const char* name) {
 }  // namespace
 
 int HandleList(SmpBlock*) {
+  // The file names of "book" and "personality" keep their '/'.
+  command_word_count = BreakLineIntoWords(command_line, " \t;=", command_words);
   const int list = command_word_count < 2 ? -1 : FindList(command_words[1]);
   if (list < 0) {
     WriteDirect("usage:  list AK|B|C|GM|IM|P|SP +name1 -name2 etc\n");

@@ -104,8 +104,9 @@ int HandleRejected(SmpBlock*) {
 }
 
 int HandlePing(SmpBlock*) {
-  // While pondering or analysing the game loop is not there to answer, so answer now.
-  if (control_block->ponder_search.load() != 0 || analyzing) {
+  // Only the engine's own move may come before the pong; in every other state (idle,
+  // pondering, analysing, waiting in a command) nobody would answer it later.
+  if (control_block->own_move_search.load() == 0) {
     EmitMessage(SHOW_ALWAYS, "pong %s\n", command_words[1]);
     return CMD_DONE;
   }

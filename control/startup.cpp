@@ -19,6 +19,7 @@
 #include "common/print.h"
 #include "common/words.h"
 #include "eval/eval_terms.h"
+#include "control/command_handlers.h"
 #include "control/game_files.h"
 #include "control/game_loop.h"
 #include "control/saved_game_settings.h"
@@ -58,10 +59,6 @@ void AllocateCommandWords() {
   }
 }
 
-bool ContainsPathOrLog(const char* line) {
-  return std::strstr(line, "path") != nullptr || std::strstr(line, "log") != nullptr;
-}
-
 int RunStartupLine(const char* line, const char* unknown_format) {
   std::snprintf(command_line, COMMAND_LINE_SIZE, "%s", line);
   const int result = InterpretCommand(RootBlock());
@@ -72,7 +69,8 @@ int RunStartupLine(const char* line, const char* unknown_format) {
 void RunArgumentPass(int argc, char** argv, bool before_startup) {
   for (int i = 1; i < argc; ++i) {
     const char* word = argv[i];
-    const bool early = ContainsPathOrLog(word) && RunsBeforeStartup(word);
+    // Chosen by the command the word is, in any form the keyword table takes for it.
+    const bool early = RunsBeforeStartup(word);
     bool runs;
     if (before_startup)
       runs = early;
@@ -92,7 +90,7 @@ void RunRcPass(bool before_startup) {
   if (rc != nullptr && PushCommandStream(rc, 0)) {
     char line[COMMAND_LINE_SIZE];
     while (TakeInputLine(line, 1) > 0) {
-      const bool early = std::strstr(line, "path") != nullptr && RunsBeforeStartup(line);
+      const bool early = SetsDirectory(line);
       if (early != before_startup) continue;
       RunStartupLine(line, "ERROR \"%s\" is unknown rc-file option\n");
       if (ReadingStandardInput()) break;
@@ -108,9 +106,13 @@ void RememberGameDefaults() {
   new_game_pending = 0;
 }
 
+// Looked for where "personality load" reads it, in the personality folder; its absence is
+// no fault.
 void LoadDefaultPersonality() {
+  char path[PATH_SIZE + 16];
+  std::snprintf(path, sizeof(path), "%s/tolvex.prs", perspath);
   bool missing = false;
-  std::FILE* personality = OpenInputFile("tolvex.prs", missing);
+  std::FILE* personality = OpenInputFile(path, missing);
   if (personality == nullptr) return;
   std::fclose(personality);
   EmitMessage(SHOW_ALWAYS, "using default personality file \"tolvex.prs\"\n");
@@ -119,20 +121,30 @@ void LoadDefaultPersonality() {
 }
 
 
+// The keyword of the command that the line is, split as the interpreter splits it; null
+// for no command.
+const char* LineKeyword(const char* line, WordBuffers& words) {
+  const char* delimiters = TallySlashCharacters(line) >= 7 ? " \t;=" : " \t;=/";
+  BreakLineIntoWords(line, delimiters, words.words);
+  return MatchCommandKeyword(words.words[0], words.words[1]);
+}
+
 }  // namespace
 
 bool RunsBeforeStartup(const char* line) {
   static WordBuffers words;
-  const char* delimiters = TallySlashCharacters(line) >= 7 ? " \t;=" : " \t;=/";
-  BreakLineIntoWords(line, delimiters, words.words);
-  const char* keyword = MatchCommandKeyword(words.words[0], words.words[1]);
+  const char* keyword = LineKeyword(line, words);
   if (keyword == nullptr) return false;
   // "log" with a number picks the first files' number; any other "log" opens or removes
   // files, which only makes sense once start-up has opened its own.
   if (std::strcmp(keyword, "log") == 0) return std::isdigit(static_cast<unsigned char>(words.words[1][0])) != 0;
-  for (const char* early : {"logpath", "perspath", "bookpath", "tbpath"})
-    if (std::strcmp(keyword, early) == 0) return true;
-  return false;
+  return IsDirectoryKeyword(keyword);
+}
+
+bool SetsDirectory(const char* line) {
+  static WordBuffers words;
+  const char* keyword = LineKeyword(line, words);
+  return keyword != nullptr && IsDirectoryKeyword(keyword);
 }
 
 void PrepareEngineAtStartup() {

@@ -10,5 +10,7 @@ void PrepareEngineAtStartup();
 // Whether a command-line word or rc line runs before start-up (and only then): only the
 // directory commands and "log" with a number do.
 bool RunsBeforeStartup(const char* line);
+// Whether a line is one of the directory commands, in any form the keyword table takes.
+bool SetsDirectory(const char* line);
 
 }  // namespace tolvex

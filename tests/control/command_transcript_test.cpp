@@ -285,7 +285,7 @@ TEST(Commands, AbbreviationsAnswerAsTheKeywordTheyReach) {
       {"remov", "Illegal move: remov\n"},           {"whites", "Illegal move: whites\n"},
       {"flag", "usage:  flag on|off\n"},
       {"hint", ""},
-      {"ping", ""},
+      {"ping", "pong \n"},
       {"post", ""},
       {"undo", ""},
       {"remove", ""},

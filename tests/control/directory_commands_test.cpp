@@ -31,7 +31,8 @@ class DirectoryCommands : public testing::Test {
   char saved_[4][PATH_SIZE];
 };
 
-TEST_F(DirectoryCommands, SetTheDirectoryTheFullKeywordNames) {
+// A shortened word sets the directory of the command it is, as the whole word does.
+TEST_F(DirectoryCommands, SetTheDirectoryTheKeywordNames) {
   const struct {
     const char* line;
     const char* field;  // "book", "pers", "log" or "tb"
@@ -42,7 +43,8 @@ TEST_F(DirectoryCommands, SetTheDirectoryTheFullKeywordNames) {
       {"tbpath=/t/a;b", "tb", "/t/a;b", ""},
       {"perspath /p/q", "pers", "/p/q", ""},
       {"perspath (/p/one;/p/two)", "pers", ".", ""},
-      {"tbp /t/short", "tb", "./TB", ""},
+      {"tbp /t/short", "tb", "/t/short", ""},
+      {"boo /b/short", "book", ".", "ERROR -- this must be used on command line only\n"},
       {"tbpath (/t/open", "tb", "./TB", "ERROR multiple paths must be enclosed in ( and )\n"},
       // Refused after start-up: nothing changes.
       {"bookpath /b/late", "book", ".", "ERROR -- this must be used on command line only\n"},

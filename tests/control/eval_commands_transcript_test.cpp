@@ -153,9 +153,11 @@ TEST(PersonalityTranscript, NamesPathsAndFilesThatCannotBeUsed) {
   EXPECT_EQ(FromFirstPrompt(run.output),
             "White(1): saving personality to file \"./plain.prs\"\n"
             "White(1): Loading personality file ./plain\n"
+            "ERROR!  unable to open ./plain: No such file or directory.\n"
             "White(1): saving personality to file \"./named.prs\"\n"
             "White(1): ERROR.  Unable to open personality file /nonexistent-dir/x for writing\n"
             "White(1): Loading personality file ./missing.prs\n"
+            "ERROR!  unable to open ./missing.prs: No such file or directory.\n"
             "White(1): White(1): White(1): "
             "White(1): Loading personality file ./hand.prs\n"
             "this eval term (pawn islands [0-4]               [26]) requires exactly 5 values.\n"

@@ -98,6 +98,25 @@ TEST_F(ProtocolDriver, AnalyzeModeAnswersStatusAndPingAndFollowsTheGame) {
   EXPECT_EQ(ReadWholeFile(directory_.File("game.001")).substr(0, 20), "       e4\n       e5\n");
 }
 
+// "analyze" while the analysis runs starts it afresh in the same session; one "exit" ends
+// analyze mode, and the game loop answers what follows.
+TEST_F(ProtocolDriver, ASecondAnalyzeRestartsTheAnalysis) {
+  engine_.Send("analyze");
+  ASSERT_EQ(engine_.WaitForPrefix("Analyze Mode:"), "Analyze Mode: type \"exit\" to terminate.");
+  engine_.Send("analyze");
+  EXPECT_EQ(Status(), 20);
+  engine_.Send("exit");
+  ASSERT_EQ(engine_.WaitForPrefix("analyze complete."), "analyze complete.");
+  const std::size_t mark = Mark();
+  SendSynced({"force", "e4", "sd 2"});
+  // The analysis left its table behind, so which reply is found is not the subject.
+  ASSERT_EQ(Ask("go", "move").substr(0, 5), "move ") << engine_.Transcript();
+  Sync(6);
+  EXPECT_EQ(std::regex_replace(Since(mark), std::regex("move [^\n]+"), "move <m>"),
+            "pong 100\npong 101\npong 102\nmove <m>\npong 6\n");
+  Quit();
+}
+
 TEST_F(ProtocolDriver, TheEndOfInputEndsAnalysis) {
   engine_.Send("analyze");
   ASSERT_EQ(engine_.WaitForPrefix("Analyze Mode:"), "Analyze Mode: type \"exit\" to terminate.");

@@ -117,14 +117,19 @@ TEST_F(ProtocolSettings, CommentarySettingsPingAndDraws) {
   RunLine("channel 0");
   EXPECT_STREQ(ics_channel_title, "");
 
+  // A ping waits only for the engine's own move; in every other state it is answered at once.
   pending_ping = 0;
   RunLine("ping 7");
-  EXPECT_EQ(pending_ping, 7);
-  pending_ping = 0;
+  EXPECT_EQ(pending_ping, 0);
   control_block->ponder_search = 1;
-  RunLine("ping 9");  // answered at once
+  RunLine("ping 9");
   EXPECT_EQ(pending_ping, 0);
   control_block->ponder_search = 0;
+  control_block->own_move_search = 1;
+  RunLine("ping 11");
+  EXPECT_EQ(pending_ping, 11);
+  control_block->own_move_search = 0;
+  pending_ping = 0;
 
   opponent_offered_draw = engine_offered_draw = 0;
   std::strcpy(tag_result, "*");

@@ -1,6 +1,7 @@
 // The xboard and chess-server commands and the opponent commands, through the built engine.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "transcript_support.h"
@@ -144,6 +145,21 @@ TEST(XboardTranscript, RefusedAndIllegalLinesAreAnswered) {
     EXPECT_EQ(Transcript(std::string("xboard\n") + c.input + "quit\n"),
               std::string("White(1): ") + GREETING + c.answer);
   }
+}
+
+// "analyze" in analyze mode restarts the analysis in the same session: one "exit" leaves
+// it, and every line after it is answered (the move of the ended input's search is masked).
+TEST(XboardTranscript, ASecondAnalyzeRestartsTheSession) {
+  const std::string output =
+      Transcript("xboard\nprotover 2\nnew\nsd 4\nanalyze\nanalyze\nexit\nping 5\nforce\ne4\ngo\nping 6\n");
+  EXPECT_EQ(std::regex_replace(output, std::regex("move [^\n]+"), "move <m>"),
+            std::string("White(1): ") + GREETING + FEATURES +
+                "tellicsnoalias set 1 Tolvex v21.6 RV (1 cpus)\n"
+                "Analyze Mode: type \"exit\" to terminate.\n"
+                "analyze complete.\n"
+                "pong 5\n"
+                "move <m>\n"
+                "pong 6\n");
 }
 
 TEST(XboardTranscript, IcsModeMarksTheServerLines) {

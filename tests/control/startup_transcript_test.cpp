@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "transcript_support.h"
 
@@ -57,6 +58,38 @@ TEST(StartupTranscript, PathAndLogWordsRunBeforeStartup) {
   EXPECT_TRUE(std::filesystem::exists(directory.File("logs/log.005")));
   EXPECT_TRUE(std::filesystem::exists(directory.File("logs/game.005")));
   EXPECT_NE(ReadWholeFile(directory.File("x.log")).find("[Result \"*\"]\n\n*\n"), std::string::npos);
+}
+
+// A directory word works in every form that the keyword table takes for it, from the
+// command line and from the rc file; a form it does not take is no directory word.
+TEST(StartupTranscript, ShortenedDirectoryWordsWorkAsTheWholeWord) {
+  const std::string books_lines =
+      "unable to open book file [books/book.bin].\n"
+      "book is disabled\n"
+      "unable to open book file [books/books.bin].\n";
+  const struct {
+    std::vector<std::string> arguments;
+    const char* rc_lines;
+    std::string said;  // after the NUMA lines, up to the banner
+    const char* log_folder;
+  } cases[] = {
+      {{"logpa=logs"}, "", NO_BOOK_LINES, "logs"},
+      {{"logp=logs", "bookp=books"}, "", books_lines, "logs"},
+      {{}, "logp=logs\nboo books\n", books_lines, "logs"},
+      {{"bookpth=books"}, "", std::string(NO_BOOK_LINES) + "ERROR \"bookpth=books\" is unknown command-line option\n",
+       "."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? c.rc_lines : c.arguments.back());
+    TestDirectory directory;
+    std::filesystem::create_directory(directory.File("logs"));
+    std::filesystem::create_directory(directory.File("books"));
+    WriteWholeFile(directory.File("tolvex.rc"), c.rc_lines);
+    const EngineRun run = RunEngine(directory, "quit\n", c.arguments, {{"TOLVEX_LOG_PATH", "."}, {"TOLVEX_RC_PATH", "."}});
+    EXPECT_EQ(Transcript(run), NumaLines() + c.said + BANNER + "White(1): ");
+    EXPECT_TRUE(std::filesystem::exists(directory.path() / c.log_folder / "log.001"));
+    EXPECT_TRUE(std::filesystem::exists(directory.path() / c.log_folder / "game.001"));
+  }
 }
 
 // A word that opens files runs once, after start-up has opened its own pair: "log on"
