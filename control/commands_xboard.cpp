@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/control_block.h"
+#include "common/format.h"
 #include "book/book_learning.h"
 #include "common/game_state.h"
 #include "common/print.h"
@@ -117,7 +118,7 @@ int HandleMoveNowRequest(SmpBlock*) { return CMD_DONE; }
 int HandleIgnoredWord(SmpBlock*) { return XboardOnlyResult(); }
 
 int HandleVariant(SmpBlock*) {
-  WriteDirect("command=[%s]\n", command_line);
+  WriteDirect("command=[%s]\n", FormatTypedText(command_line));
   // The interface sends "variant" before the first move of a game; thinking then would
   // move for a side nobody asked the engine to play, so it waits for "go" or a move.
   return CMD_DONE;
