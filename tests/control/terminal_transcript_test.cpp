@@ -21,6 +21,8 @@ constexpr seconds kStartUp{60};
 // The clock the tests set ("st 1") and the generous margin a move may take beyond it.
 constexpr int kMoveSeconds = 1;
 constexpr seconds kMoveComes{kMoveSeconds + 20};
+// A search long enough that a line typed as it starts surely arrives while it runs.
+constexpr int kSearchSeconds = 3;
 
 class TerminalTranscript : public ::testing::Test {
  protected:
@@ -61,12 +63,12 @@ class TerminalTranscript : public ::testing::Test {
 TEST_F(TerminalTranscript, HelpDuringTheEnginesSearchComesWholeAndTheMoveComesInTime) {
   TerminalSession session(directory_);
   session.Type("ponder off");
-  session.Type("st " + std::to_string(kMoveSeconds));
+  session.Type("st " + std::to_string(kSearchSeconds));
   session.Type("e4");
   ASSERT_TRUE(session.WaitFor("time limit", kStartUp)) << session.output();
   session.Type("help");
   // The engine's move is followed by white's next prompt.
-  ASSERT_TRUE(session.WaitFor("White(2): ", kMoveComes)) << session.output();
+  ASSERT_TRUE(session.WaitFor("White(2): ", kMoveComes + seconds{kSearchSeconds})) << session.output();
   EXPECT_NE(session.output().find("Black(1): help\n" + general_help_), std::string::npos) << session.output();
   EXPECT_EQ(session.output().find("<return> for more..."), std::string::npos) << session.output();
 }
