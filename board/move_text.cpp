@@ -7,6 +7,7 @@
 #include "board/make_move.h"
 #include "board/move_generation.h"
 #include "common/control_block.h"
+#include "common/format.h"
 #include "common/game_state.h"
 #include "common/print.h"
 
@@ -321,8 +322,8 @@ MoveWord ParseMoveText(SmpBlock* block, int ply, const char* text, int wtm, Move
   if (!CopyWithoutAnnotation(text, cut, sizeof(cut))) {
     // Far too long for any move.
     if (!silent)
-      EmitMessage(SHOW_ALWAYS, "Illegal move: %.*s\n", static_cast<int>(std::strcspn(text, "!?")),
-                  text);
+      EmitMessage(SHOW_ALWAYS, "Illegal move: %s\n",
+                  FormatTypedText(std::string_view(text, std::strcspn(text, "!?"))));
     return 0;
   }
   if (cut[0] == 0) return 0;
@@ -333,9 +334,9 @@ MoveWord ParseMoveText(SmpBlock* block, int ply, const char* text, int wtm, Move
   if (move) return move;
   if (!silent) {
     if (count > 1)
-      EmitMessage(SHOW_ALWAYS, "Illegal move (ambiguous): %s\n", cut);
+      EmitMessage(SHOW_ALWAYS, "Illegal move (ambiguous): %s\n", FormatTypedText(cut));
     else
-      EmitMessage(SHOW_ALWAYS, "Illegal move: %s\n", cut);
+      EmitMessage(SHOW_ALWAYS, "Illegal move: %s\n", FormatTypedText(cut));
   }
   return 0;
 }
@@ -363,7 +364,7 @@ MoveWord ParseCoordinateMoveText(SmpBlock* block, const char* text, int ply, int
     if (!use_list) count = KeepLegalMoves(block, wtm, false, list, count);
   }
   if (count == 1) return list[0];
-  if (!silent) EmitMessage(SHOW_ALWAYS, "Illegal move: %s\n", text);
+  if (!silent) EmitMessage(SHOW_ALWAYS, "Illegal move: %s\n", FormatTypedText(text));
   return 0;
 }
 

@@ -15,6 +15,9 @@ namespace tolvex {
 namespace {
 
 constexpr int TEXT_SIZE = 32;
+constexpr char DELETE_CHARACTER = 127;
+// Caret notation flips this bit of a control character: 1 is ^A, 27 ^[ and 127 ^?.
+constexpr char CARET_BIT = 64;
 
 const char* TimeText(char* text, std::uint32_t centiseconds, const char* seconds_format,
                      const char* minutes_format) {
@@ -90,6 +93,24 @@ const char* FormatSignedScore(int score, int wtm) {
     std::snprintf(text, sizeof(text), (good_for_white == (wtm != 0)) ? "Mat%.2d" : "-Mat%.2d", moves);
   }
   return text;
+}
+
+const char* FormatTypedText(std::string_view text) {
+  // Room for a whole input line with every character doubled.
+  static thread_local char shown[2 * COMMAND_LINE_SIZE + 1];
+  std::size_t used = 0;
+  for (const char c : text) {
+    const bool control = (c >= 0 && c < ' ') || c == DELETE_CHARACTER;
+    if (used + (control ? 2 : 1) >= sizeof(shown)) break;
+    if (control) {
+      shown[used++] = '^';
+      shown[used++] = static_cast<char>(c ^ CARET_BIT);
+    } else {
+      shown[used++] = c;
+    }
+  }
+  shown[used] = 0;
+  return shown;
 }
 
 const char* BeginHighlight() {

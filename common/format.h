@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "common/types.h"
 
@@ -15,6 +16,10 @@ const char* FormatCompactTime(std::uint32_t centiseconds);
 const char* FormatClockHours(std::uint32_t centiseconds);
 const char* FormatMemorySize(std::uint64_t bytes, int binary);
 const char* FormatSignedScore(int score, int wtm);
+// Typed text as it may be shown again: each control character (below 32, and 127) in caret
+// notation (1 as ^A, 27 as ^[, 127 as ^?), so that repeating a line cannot move the
+// terminal's cursor or rewrite the screen.
+const char* FormatTypedText(std::string_view text);
 
 // Empty texts that switch the console's colours as a side effect (only on a terminal,
 // only with ansi_on), so that they can stand as "%s" values of a direct write.

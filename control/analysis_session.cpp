@@ -8,6 +8,7 @@
 #include "board/move_text.h"
 #include "common/control_block.h"
 #include "common/display.h"
+#include "common/format.h"
 #include "common/game_state.h"
 #include "common/input.h"
 #include "common/print.h"
@@ -50,7 +51,7 @@ bool TakeAnalysisLine() {
   for (;;) {
     if (TakeInputLine(command_line, 1) < 0) return false;
     command_word_count = BreakLineIntoWords(command_line, " \t;", command_words);
-    EmitMessage(SHOW_GENERAL, "%s\n", command_line);
+    EmitMessage(SHOW_GENERAL, "%s\n", FormatTypedText(command_line));
     // The interface's clock reports mean nothing to an analysis.
     if (std::strstr(command_words[0], "timeleft") == nullptr) return true;
     WriteAnalyzePrompt();
@@ -104,7 +105,7 @@ bool ActOnLine(SmpBlock* root) {
   if (word[0] != 0 && TestKeywordAbbreviation("back", word)) {
     StepBack(root);
   } else if (!PlayEnteredMove(root) && InterpretCommand(root) == CMD_NOT_COMMAND) {
-    WriteDirect("illegal move: %s\n", command_line);
+    WriteDirect("illegal move: %s\n", FormatTypedText(command_line));
   }
   display_board_state = root->board_state;
   return true;

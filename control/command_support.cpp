@@ -6,6 +6,7 @@
 
 #include "board/position_setup.h"
 #include "common/control_block.h"
+#include "common/format.h"
 #include "common/game_state.h"
 #include "common/print.h"
 #include "search/hash_sizing.h"
@@ -22,7 +23,7 @@ void CopyBounded(char* destination, std::size_t size, const char* text) {
 void RefuseCommandLine() {
   // xboard mode shows no general messages: the protocol's error line names the line.
   if (xboard_mode)
-    EmitMessage(SHOW_ALWAYS, "Error (command not legal now): %s\n", command_line);
+    EmitMessage(SHOW_ALWAYS, "Error (command not legal now): %s\n", FormatTypedText(command_line));
   else
     EmitMessage(SHOW_GENERAL, "command not legal now.\n");
 }

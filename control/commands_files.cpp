@@ -158,10 +158,13 @@ int HandleHelp(SmpBlock*) {
       return CMD_DONE;
     }
   }
+  // Waiting for a key inside a search would hold the search while its clock runs and take
+  // the next line typed (the opponent's move) as the key: under a search the text comes whole.
+  const bool paged = !SearchIsRunning();
   int since_pause = 0;
   while (ReadHelpLine(file.get(), line) && std::strcmp(line, HELP_TOPIC_END) != 0) {
     WriteDirect("%s\n", line);
-    if (++since_pause < HELP_PAGE_LINES) continue;
+    if (!paged || ++since_pause < HELP_PAGE_LINES) continue;
     since_pause = 0;
     if (!PauseAfterPage()) break;
   }

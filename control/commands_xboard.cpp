@@ -9,6 +9,7 @@
 #include "book/book_learning.h"
 #include "book/book_probe.h"
 #include "common/control_block.h"
+#include "common/format.h"
 #include "common/game_state.h"
 #include "common/print.h"
 #include "common/words.h"
@@ -137,7 +138,7 @@ int HandleMoveNowRequest(SmpBlock*) { return CMD_DONE; }
 int HandleIgnoredWord(SmpBlock*) { return XboardOnlyResult(); }
 
 int HandleVariant(SmpBlock*) {
-  WriteDirect("command=[%s]\n", command_line);
+  WriteDirect("command=[%s]\n", FormatTypedText(command_line));
   // The interface sends "variant" before the first move of a game; thinking then would
   // move for a side nobody asked the engine to play, so it waits for "go" or a move.
   return CMD_DONE;

@@ -40,7 +40,8 @@ constexpr int REPETITION_GAME_KEYS = 160;
 constexpr int REPETITION_KEPT_KEYS = 128;
 
 void LogLine(const char* text) {
-  WriteToLog(game_wtm ? "White(%d): %s\n" : "Black(%d): %s\n", control_block->game_move_number, text);
+  WriteToLog(game_wtm ? "White(%d): %s\n" : "Black(%d): %s\n", control_block->game_move_number,
+             FormatTypedText(text));
 }
 
 [[noreturn]] void EndOfInput(SmpBlock* root) {
@@ -104,7 +105,7 @@ bool ReadOpponentMove(SmpBlock* root, Turn& turn) {
     }
     command_word_count = BreakLineIntoWords(command_line, " \t;", command_words);
     if (game_over_result != nullptr) {
-      EmitMessage(SHOW_ALWAYS, "Illegal move: %s\n", command_words[0]);
+      EmitMessage(SHOW_ALWAYS, "Illegal move: %s\n", FormatTypedText(command_words[0]));
       continue;
     }
     const MoveWord move = ParseMoveText(root, 0, command_words[0], game_wtm, REPORT_ILLEGAL, GENERATED_MOVES);

@@ -153,7 +153,7 @@ bool RunCommandUnderSearch(SmpBlock* root) {
     return true;
   }
   if (!control.ponder_search.load(std::memory_order_relaxed)) {
-    EmitMessage(SHOW_ALWAYS, "unrecognized/illegal command: %s\n", command_words[0]);
+    EmitMessage(SHOW_ALWAYS, "unrecognized/illegal command: %s\n", FormatTypedText(command_words[0]));
     return false;
   }
   // While pondering, the line is the opponent's move.
@@ -181,7 +181,7 @@ bool RunCommandUnderSearch(SmpBlock* root) {
     control.stop_search.store(1, std::memory_order_relaxed);
     return true;
   }
-  EmitMessage(SHOW_ALWAYS, "Illegal move: %s\n", word);
+  EmitMessage(SHOW_ALWAYS, "Illegal move: %s\n", FormatTypedText(word));
   return false;
 }
 
@@ -189,8 +189,13 @@ int GameMoveNumber(const ControlBlock& control) {
   return PonderRaisedMoveNumber() ? control.game_move_number - 1 : control.game_move_number;
 }
 
+// The side and number of the game as it stands: once the opponent has played the predicted
+// move, the engine is on move, though the game loop records that move only after the search.
 void EchoLine(const ControlBlock& control) {
-  EmitMessage(SHOW_GENERAL, game_wtm ? "White(%d): %s\n" : "Black(%d): %s\n", GameMoveNumber(control), command_line);
+  const bool predicted = PredictedMoveMade();
+  const int wtm = predicted ? !game_wtm : game_wtm;
+  const int number = predicted ? control.game_move_number : GameMoveNumber(control);
+  EmitMessage(SHOW_GENERAL, wtm ? "White(%d): %s\n" : "Black(%d): %s\n", number, FormatTypedText(command_line));
 }
 
 // "mn" names the game's move number; the ponder search keeps its own one more.

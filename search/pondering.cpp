@@ -22,6 +22,7 @@ namespace {
 constexpr int PUZZLE_MINIMUM_TIME = 20;
 
 bool move_number_raised = false;
+bool ponder_search_running = false;
 
 // Drops a predicted move the game position cannot play; the source number says where it
 // came from.
@@ -87,6 +88,8 @@ void PrepareLegalReplies(SmpBlock* root, int wtm) {
 
 bool PonderRaisedMoveNumber() { return move_number_raised; }
 
+bool PredictedMoveMade() { return ponder_search_running && control_block->own_move_search.load() != 0; }
+
 int ThinkOnOpponentTime() {
   ControlBlock* cb = control_block;
   SmpBlock* root = cb->block_table[0];
@@ -115,7 +118,9 @@ int ThinkOnOpponentTime() {
   move_number_raised = !wtm;
   if (move_number_raised) cb->game_move_number += 1;
 
+  ponder_search_running = true;
   ponder_search_value = DriveIterativeDeepening(!wtm, SEARCH_FOR_MOVE, 0);
+  ponder_search_running = false;
   // The predicted move turned the search into the engine's own; a line that stopped it
   // afterwards (ponder_input_code 2) is run by the game loop once that move is recorded.
   const bool predicted = cb->own_move_search.load() != 0;

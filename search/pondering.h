@@ -12,4 +12,9 @@ int ThinkOnOpponentTime();
 // one more than the game has reached, as the position searched is.
 bool PonderRaisedMoveNumber();
 
+// True while the ponder search runs on as the engine's own after the opponent played the
+// predicted move: the game position is then one ply past the game loop's, with the engine
+// on move and the move number that of the position searched.
+bool PredictedMoveMade();
+
 }  // namespace tolvex

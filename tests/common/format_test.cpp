@@ -221,5 +221,30 @@ TEST(EmitMessage, DisplayMaskAndLogCopyRule) {
   control->display_mask = saved_mask;
 }
 
+TEST(FormatTypedText, ShowsControlCharactersInCaretNotation) {
+  using namespace std::string_literals;
+  const struct {
+    std::string typed;
+    const char* shown;
+  } cases[] = {
+      {"e4", "e4"},
+      {"\x01", "^A"},
+      {"\x1b[A", "^[[A"},
+      {"a\x7f" "b", "a^?b"},
+      {"\x1f\t\r", "^_^I^M"},
+      {"\0x"s, "^@x"},
+      {"caf\xc3\xa9", "caf\xc3\xa9"},  // bytes above 127 stay as typed
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(FormatTypedText(c.typed), c.shown) << c.shown;
+}
+
+TEST(FormatTypedText, HoldsTheLongestLineWithEveryCharacterShownInTwo) {
+  const std::string typed(COMMAND_LINE_SIZE - 1, '\x1b');
+  std::string shown;
+  for (std::size_t i = 0; i < typed.size(); ++i) shown += "^[";
+  EXPECT_EQ(FormatTypedText(typed), shown);
+}
+
 }  // namespace
 }  // namespace tolvex
