@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "board/attacks.h"
 #include "board/move_text.h"
 #include "board/position_setup.h"
 #include "common/control_block.h"
@@ -148,6 +149,19 @@ void PlayReadMove(SmpBlock* root, MoveWord move, bool from_file) {
   if (game_wtm) control.game_move_number += 1;
 }
 
+// A null move, as a saved game writes a pass in mid-game, hands the move over as "white" and
+// "black" do; false while the side to move stands in check, whose king could then be taken.
+bool PlayReadPass(SmpBlock* root, bool from_file) {
+  if (SideInCheck(root, game_wtm)) return false;
+  ControlBlock& control = *control_block;
+  if (from_file) WriteDirect("%s ", PGN_NULL_MOVE);
+  WriteGameRecord(GameRecordIndex(control.game_move_number, game_wtm), "pass");
+  game_wtm = 1 - game_wtm;
+  if (game_wtm) control.game_move_number += 1;
+  DropForeignEnPassant(root);
+  return true;
+}
+
 // Plays the moves of source into the game until its end, "exit", or the tags of a
 // further game: the game read is one game, with its own tags, and a FEN tag holds for
 // its own game only.
@@ -167,6 +181,10 @@ void PlayMovesFrom(SmpBlock* root, std::FILE* source) {
     if (!own_tags) own_tags.emplace();
     char token[COMMAND_WORD_SIZE];
     CopyBounded(token, sizeof(token), command_line);
+    if (std::strcmp(token, PGN_NULL_MOVE) == 0) {
+      if (!PlayReadPass(root, !from_console) && from_console) EmitMessage(SHOW_ALWAYS, "illegal move.\n");
+      continue;
+    }
     const int decoded = DecodeGameMoveToken(root, token, 0, game_wtm);
     if (decoded == -1) return;
     if (decoded == 0) {

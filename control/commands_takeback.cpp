@@ -84,17 +84,13 @@ void SettleReplayedPosition(SmpBlock* root) {
   DropForeignEnPassant(root);
 }
 
-// The game up to move number, with the side to move game_wtm has now.
+// The game up to move number (1 or more), with the side to move game_wtm has now.
 void ResetGameToMove(SmpBlock* root, int number, bool announce) {
   ControlBlock& control = *control_block;
   ClearPonderState();
   last_mate_score = 0;
   game_finished = 0;
   game_over_result = nullptr;
-  if (number <= 0) {
-    control.game_move_number = 1;
-    return;
-  }
   long plies = GameRecordIndex(number, game_wtm);
   // The pass that begins a game set up with black to move belongs to the start position.
   if (plies == 0 && IsPassRecord(0)) plies = 1;

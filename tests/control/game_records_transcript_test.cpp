@@ -78,7 +78,8 @@ TEST(GameRecordsTranscript, SavegameOfAGameBegunByBlackStartsWithThePass) {
 
 // Whatever the game went through, the saved game leads another program to the position the
 // engine holds: games ended on the engine's turn and taken back, move numbers below 1, mirror
-// images, and passes at the start of the record (the FEN tag's side) or in mid-game ("--").
+// images, and passes at the start of the record (the FEN tag's side) or in mid-game ("--");
+// the engine's own "read" takes it there too.
 TEST(GameRecordsTranscript, TheSavedGameReplaysToTheSavedPosition) {
   if (PgnExtractMissing()) GTEST_SKIP() << PGN_EXTRACT_MISSING;
   const char* const streams[] = {
@@ -103,6 +104,9 @@ TEST(GameRecordsTranscript, TheSavedGameReplaysToTheSavedPosition) {
     EXPECT_EQ(replay.complaints, "") << stream << ReadWholeFile(directory.File("game.pgn"));
     EXPECT_TRUE(SamePosition(position, replay.fen))
         << stream << position << "\n" << replay.fen << "\n" << ReadWholeFile(directory.File("game.pgn"));
+    // Read back, the saved game leads the engine itself there too ("--" included).
+    RunEngine(directory, "read game.pgn\nsavepos again.fen\nquit\n");
+    EXPECT_EQ(ReadWholeFile(directory.File("again.fen")), saved) << stream << ReadWholeFile(directory.File("game.pgn"));
   }
 }
 
