@@ -24,20 +24,30 @@ class PonderDriver : public testing::Test {
     engine_.Send("ping " + std::to_string(number));
     return engine_.WaitForPrefix("pong");
   }
+  // Plays e4 against the engine under limit; its "move ..." and the "Hint: ..." it ponders on.
+  struct PonderStart {
+    std::string reply;
+    std::string hint;
+  };
+  PonderStart PonderAfterE4(const std::string& limit) {
+    engine_.Send("new");
+    engine_.Send("hard");
+    engine_.Send("post");
+    engine_.Send(limit);
+    engine_.Send("e2e4");
+    PonderStart start{engine_.WaitForPrefix("move "), ""};
+    EXPECT_EQ(start.reply.rfind("move ", 0), 0u) << engine_.Transcript();
+    start.hint = engine_.WaitForPrefix("Hint: ");
+    EXPECT_EQ(start.hint.rfind("Hint: ", 0), 0u) << engine_.Transcript();
+    return start;
+  }
   TestDirectory directory_;
   EngineProcess engine_{TOLVEX_BINARY, directory_.path().string()};
 };
 
 TEST_F(PonderDriver, ForceAfterThePredictedMoveKeepsThatMove) {
-  engine_.Send("new");
-  engine_.Send("hard");
-  engine_.Send("post");
-  engine_.Send("st 2");
-  engine_.Send("e2e4");
-  const std::string reply = engine_.WaitForPrefix("move ");
-  ASSERT_EQ(reply.rfind("move ", 0), 0u) << engine_.Transcript();
-  const std::string hint = engine_.WaitForPrefix("Hint: ");
-  ASSERT_EQ(hint.rfind("Hint: ", 0), 0u) << engine_.Transcript();
+  const auto [reply, hint] = PonderAfterE4("st 2");
+  ASSERT_FALSE(HasFailure());
   // The predicted move turns the ponder search into the engine's own; "force" then stops
   // it before a move is sent, and the game must still hold the opponent's move.
   engine_.Send(hint.substr(6));
@@ -52,15 +62,8 @@ TEST_F(PonderDriver, ForceAfterThePredictedMoveKeepsThatMove) {
 }
 
 TEST_F(PonderDriver, AMoveThatWasNotPredictedIsPlayedAndAnswered) {
-  engine_.Send("new");
-  engine_.Send("hard");
-  engine_.Send("post");
-  engine_.Send("sd 4");
-  engine_.Send("e2e4");
-  const std::string reply = engine_.WaitForPrefix("move ");
-  ASSERT_EQ(reply.rfind("move ", 0), 0u) << engine_.Transcript();
-  const std::string hint = engine_.WaitForPrefix("Hint: ");
-  ASSERT_EQ(hint.rfind("Hint: ", 0), 0u) << engine_.Transcript();
+  const auto [reply, hint] = PonderAfterE4("sd 4");
+  ASSERT_FALSE(HasFailure());
   const std::string other = hint == "Hint: a3" ? "h3" : "a3";
   engine_.Send(other);
   const std::string answer = engine_.WaitForPrefix("move ");
@@ -77,15 +80,8 @@ TEST_F(PonderDriver, AMoveThatWasNotPredictedIsPlayedAndAnswered) {
 // engine's: the predicted reply and the line behind it are forgotten, and the next pondering
 // starts from the position the moves reached.
 TEST_F(PonderDriver, MovesInForceModeLeaveNoStalePredictedMove) {
-  engine_.Send("new");
-  engine_.Send("hard");
-  engine_.Send("post");
-  engine_.Send("sd 4");
-  engine_.Send("e2e4");
-  const std::string reply = engine_.WaitForPrefix("move ");
-  ASSERT_EQ(reply.rfind("move ", 0), 0u) << engine_.Transcript();
-  const std::string hint = engine_.WaitForPrefix("Hint: ");
-  ASSERT_EQ(hint.rfind("Hint: ", 0), 0u) << engine_.Transcript();
+  const auto [reply, hint] = PonderAfterE4("sd 4");
+  ASSERT_FALSE(HasFailure());
   engine_.Send("force");
   engine_.Send(hint.substr(6));
   engine_.Send(reply.rfind("move h", 0) == 0 ? "a6" : "h6");
