@@ -2,6 +2,7 @@
 // built engine.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "../control/transcript_support.h"
@@ -28,6 +29,7 @@ struct BadFile {
   const char* name;
   std::vector<std::uint8_t> (*bytes)();
   const char* message;
+  const char* link_target = nullptr;  // the file is a link to this instead of bytes
 };
 
 std::vector<std::uint8_t> KqkBlocks(int log) {
@@ -36,8 +38,42 @@ std::vector<std::uint8_t> KqkBlocks(int log) {
   return WriteBlockFile(PatternTable(2 * 8192 + 2893), options).bytes;
 }
 
-// A file of the wrong size or entry count costs its own table side only: the sound tables
-// beside it are counted and the engine goes on, in xboard mode telling the interface.
+// A regular file whose end cannot be sought, where the system has one.
+constexpr const char* UNSEEKABLE_FILE = "/proc/self/ns/net";
+
+bool SeekToEndFails(const char* name) {
+  std::FILE* file = std::fopen(name, "rb");
+  if (file == nullptr) return false;
+  const bool failed = std::fseek(file, 0, SEEK_END) != 0;
+  std::fclose(file);
+  return failed && fs::is_regular_file(name);
+}
+
+// A damaged file costs its own table side only: the sound krk tables beside it are counted
+// and the engine goes on, at the console with an "ERROR!" line, in xboard mode telling the
+// interface, which still gets its pong.
+void ExpectLeftOutWithItsMessage(const BadFile& c) {
+  SCOPED_TRACE(c.what);
+  TestDirectory directory;
+  fs::create_directory(directory.File("TB"));
+  SaveRetrogradeFiles(SolveKingPieceKing('r'), directory.File("TB"));
+  const std::string name = directory.File("TB/") + c.name;
+  if (c.link_target != nullptr) fs::create_symlink(c.link_target, name); else WriteBytes(name, c.bytes());
+  const EngineRun console = RunEngine(directory, "egtb\nsd 1\ne4\nsavegame g.pgn\nquit\n");
+  EXPECT_EQ(console.exit_code, 0);
+  const std::string out = AfterBanner(console);
+  EXPECT_EQ(out.substr(0, out.find("White(1): search depth")),
+            ENABLED + "ERROR!  " + c.message + "3 piece tablebase files found\n") << out;
+  EXPECT_NE(out.find("PGN save complete.\n"), std::string::npos) << out;
+  EXPECT_TRUE(fs::exists(directory.File("g.pgn")));
+  const EngineRun xboard = RunEngine(directory, "xboard\nprotover 2\negtb\nping 1\nquit\n");
+  EXPECT_EQ(xboard.exit_code, 0);
+  const std::string features_done = "feature done=1\n";
+  const std::size_t at = xboard.output.find(features_done);
+  ASSERT_NE(at, std::string::npos) << xboard.output;
+  EXPECT_EQ(xboard.output.substr(at + features_done.size()), "tellusererror " + std::string(c.message) + "pong 1\n");
+}
+
 TEST(TablebaseCommandTranscript, FilesOfTheWrongSizeAreLeftOutWithTheirMessage) {
   const BadFile cases[] = {
       {"plain file cut short", "kqk.nbw", [] { return std::vector<std::uint8_t>(20000); },
@@ -47,29 +83,10 @@ TEST(TablebaseCommandTranscript, FilesOfTheWrongSizeAreLeftOutWithTheirMessage) 
       {"split part with the wrong entry count", "krbkbn.0.nbw.emd", [] { return KqkBlocks(13); },
        "./TB/krbkbn.0.nbw.emd corrupted 2147483648 1349775104 19277\n"},
   };
-  for (const BadFile& c : cases) {
-    SCOPED_TRACE(c.what);
-    TestDirectory directory;
-    fs::create_directory(directory.File("TB"));
-    SaveRetrogradeFiles(SolveKingPieceKing('r'), directory.File("TB"));
-    WriteBytes(directory.File("TB/") + c.name, c.bytes());
-    const EngineRun console = RunEngine(directory, "egtb\nsd 1\ne4\nsavegame g.pgn\nquit\n");
-    EXPECT_EQ(console.exit_code, 0);
-    const std::string out = AfterBanner(console);
-    EXPECT_EQ(out.substr(0, out.find("White(1): search depth")),
-              ENABLED + "ERROR!  " + c.message + "3 piece tablebase files found\n") << out;
-    EXPECT_NE(out.find("PGN save complete.\n"), std::string::npos) << out;
-    EXPECT_TRUE(fs::exists(directory.File("g.pgn")));
-    const EngineRun xboard = RunEngine(directory, "xboard\nprotover 2\negtb\nping 1\nquit\n");
-    EXPECT_EQ(xboard.exit_code, 0);
-    const std::string features_done = "feature done=1\n";
-    const std::size_t at = xboard.output.find(features_done);
-    ASSERT_NE(at, std::string::npos) << xboard.output;
-    EXPECT_EQ(xboard.output.substr(at + features_done.size()), "tellusererror " + std::string(c.message) + "pong 1\n");
-  }
+  for (const BadFile& c : cases) ExpectLeftOutWithItsMessage(c);
 }
 
-TEST(TablebaseCommandTranscript, UnreadableFilesEndTheProcessWithTheirMessage) {
+TEST(TablebaseCommandTranscript, UnreadableFilesAreLeftOutWithTheirMessage) {
   const BadFile cases[] = {
       {"identification", "kqk_nbw.emd",
        [] {
@@ -77,30 +94,30 @@ TEST(TablebaseCommandTranscript, UnreadableFilesEndTheProcessWithTheirMessage) {
          bytes[0] = 'X';
          return bytes;
        },
-       "*** Unable to read ./TB/kqk_nbw.emd - read error\n"},
+       "Unable to read ./TB/kqk_nbw.emd - read error\n"},
       {"truncated header section", "kqk_nbb_emd",
        [] {
          auto bytes = KqkBlocks(13);
          bytes.resize(90);
          return bytes;
        },
-       "*** Unable to read ./TB/kqk_nbb_emd - out of memory\n"},
+       "Unable to read ./TB/kqk_nbb_emd - out of memory\n"},
       {"checksum", "kqknbw.emd",
        [] {
          auto bytes = KqkBlocks(13);
          bytes[85] ^= 1;
          return bytes;
        },
-       "*** Unable to read ./TB/kqknbw.emd - file broken\n"},
-      {"block size", "kqk.nbb.emd", [] { return KqkBlocks(12); }, "*** ./TB/kqk.nbb.emd: Unsupported block size 4096\n"},
+       "Unable to read ./TB/kqknbw.emd - file broken\n"},
+      {"block size", "kqk.nbb.emd", [] { return KqkBlocks(12); }, "./TB/kqk.nbb.emd: Unsupported block size 4096\n"},
+      {"end that cannot be sought", "kqk.nbw", nullptr, "Seek in ./TB/kqk.nbw failed\n", UNSEEKABLE_FILE},
   };
   for (const BadFile& c : cases) {
-    TestDirectory directory;
-    fs::create_directory(directory.File("TB"));
-    WriteBytes(directory.File("TB/") + c.name, c.bytes());
-    const EngineRun run = RunEngine(directory, "egtb\nquit\n");
-    EXPECT_EQ(run.exit_code, 1) << c.what;
-    EXPECT_EQ(AfterBanner(run), ENABLED + c.message) << c.what;
+    if (c.link_target != nullptr && !SeekToEndFails(c.link_target)) {
+      std::printf("skipped \"%s\": this system has no regular file without an end to seek\n", c.what);
+      continue;
+    }
+    ExpectLeftOutWithItsMessage(c);
   }
 }
 
