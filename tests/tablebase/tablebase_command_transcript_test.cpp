@@ -2,10 +2,13 @@
 // built engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 
 #include "../control/transcript_support.h"
+#include "../search/search_harness.h"
 #include "block_file_writer.h"
 #include "retrograde_tables.h"
 #include "tablebase_test_support.h"
@@ -22,6 +25,14 @@ std::string AfterBanner(const EngineRun& run) {
   const std::string prompt = "White(1): ";
   const std::size_t at = run.output.find(prompt);
   return at == std::string::npos ? run.output : run.output.substr(at + prompt.size());
+}
+
+// The output after the first command's: what follows the tablebase set-up.
+std::string AfterSetUp(const EngineRun& run) {
+  const std::string after = AfterBanner(run);
+  const std::string prompt = "White(1): ";
+  const std::size_t at = after.find(prompt);
+  return at == std::string::npos ? after : after.substr(at + prompt.size());
 }
 
 struct BadFile {
@@ -210,6 +221,66 @@ TEST(TablebaseCommandTranscript, ContradictoryTablesStillLeaveAMoveToPlay) {
     EXPECT_EQ(out.find("(no moves)"), std::string::npos) << out;
     EXPECT_EQ(out.find("stalemate"), std::string::npos) << out;
     EXPECT_NE(out.find("\nBlack(1): "), std::string::npos) << out;
+  }
+}
+
+// A table side that registered soundly but whose blocks cannot be read or decoded when they
+// are probed gives no value: the engine searches and plays as if that side were not there.
+TEST(TablebaseCommandTranscript, BlocksDamagedAfterTheSetUpLeaveTheirSideOut) {
+  const RetrogradeTable& kqk = SolveKingPieceKing('q');
+  const struct {
+    const char* what;
+    const char* name;
+    std::vector<std::uint8_t> (*bytes)(const RetrogradeTable&);
+  } cases[] = {
+      {"compressed blocks of garbage", "kqk.nbw.emd",
+       [](const RetrogradeTable& t) {
+         BlockFile file = WriteBlockFile(t.file_bytes[0]);
+         for (std::size_t i = file.header_size; i < file.bytes.size(); ++i) {
+           file.bytes[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 11);
+         }
+         return file.bytes;
+       }},
+      {"compressed file cut after its header", "kqk.nbw.emd",
+       [](const RetrogradeTable& t) {
+         BlockFile file = WriteBlockFile(t.file_bytes[0]);
+         file.bytes.resize(file.header_size + 1);
+         return file.bytes;
+       }},
+      {"plain file emptied between the set-up and the search", "kqk.nbw",
+       [](const RetrogradeTable& t) { return t.file_bytes[0]; }},
+  };
+  // White: Ka1, Qb1; Black: Kd5, white to move: the damaged side is probed first. The plain
+  // file is emptied after the set-up, through the console's shell escape.
+  const std::string set_up = "egtb\n!truncate -c -s 0 TB/kqk.nbw\n";
+  const std::string position = "setboard 8/8/8/3k4/8/8/8/KQ6 w\n";
+  const std::string console = set_up + position + "egtb\nsd 6\ngo\nquit\n";
+  const std::string xboard = set_up + "xboard\nprotover 2\n" + position + "egtb\nping 1\nquit\n";
+  // What follows the set-up, at the console and in xboard mode, beside a sound kqk.nbb.
+  const auto run_beside_sound_side = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
+    std::array<std::string, 2> outputs;
+    for (int mode = 0; mode < 2; ++mode) {
+      TestDirectory directory;
+      fs::create_directory(directory.File("TB"));
+      WriteBytes(directory.File("TB/kqk.nbb"), kqk.file_bytes[1]);
+      if (name != nullptr) WriteBytes(directory.File("TB/") + name, bytes);
+      const EngineRun run = RunEngine(directory, mode == 0 ? console : xboard);
+      EXPECT_EQ(run.exit_code, 0) << mode;
+      const std::size_t features_done = run.output.find("feature done=1\n");
+      outputs[mode] = mode == 0 ? MaskSearchTimes(AfterSetUp(run))
+                                : run.output.substr(std::min(features_done, run.output.size()));
+    }
+    return outputs;
+  };
+  const std::array<std::string, 2> without = run_beside_sound_side(nullptr, {});
+  ASSERT_NE(without[0].find("Mat09   1. Kb2 <EGTB>\n"), std::string::npos) << without[0];
+  ASSERT_NE(without[0].find("\nBlack(1): "), std::string::npos) << without[0];
+  ASSERT_EQ(without[1], "feature done=1\npong 1\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::array<std::string, 2> with = run_beside_sound_side(c.name, c.bytes(kqk));
+    EXPECT_EQ(with[0], without[0]);
+    EXPECT_EQ(with[1], without[1]);
   }
 }
 
