@@ -73,8 +73,8 @@ void ReportHeaderFault(const std::string& name, int fault) {
   }
 }
 
-// Checks a compressed part's header; the header, or null when it cannot be read, its block
-// size is not the tables' or its entry count is wrong.
+// Checks a compressed part's header; the header, or null when it cannot be read, its blocks
+// are not of 8192 bytes or its entry count is wrong.
 CompressedFileHeader* CheckCompressedPart(int id, int side, std::FILE* file, const std::string& name) {
   CompressedFileHeader* header = nullptr;
   if (const int fault = ReadCompressedFileHeader(&header, file)) {
