@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "common/input_file.h"
 #include "common/spin_lock.h"
 #include "tablebase/tablebase_descriptor.h"
 
@@ -178,13 +179,14 @@ std::FILE* OpenPart(TablebaseDescriptor& d, int side, int part) {
   const char* path = d.part_path[side][part].load();
   if (path == nullptr) return nullptr;  // dropped after a failure
   if (stream != nullptr) return stream;
-  stream = std::fopen(path, "rb");
+  // Only a regular file: one replaced by a FIFO since the set-up would block the search.
+  stream = OpenRegularFile(path, "rb");
   if (stream != nullptr) return stream;
   // Most likely out of file handles: give back every handle, then try once more.
   ReleaseSpinLock(d.side_lock[side]);
   CloseTablebaseFiles();
   AcquireSpinLock(d.side_lock[side]);
-  if (stream == nullptr && (path = d.part_path[side][part].load()) != nullptr) stream = std::fopen(path, "rb");
+  if (stream == nullptr && (path = d.part_path[side][part].load()) != nullptr) stream = OpenRegularFile(path, "rb");
   return stream;
 }
 

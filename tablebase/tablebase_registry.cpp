@@ -1,8 +1,11 @@
 // Finding, checking and registering the tablebase files of the tbpath directories.
 #include "tablebase/tablebase_registry.h"
 
+#include <algorithm>
 #include <array>
 #include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,29 +49,42 @@ int SlotSide(const TablebaseDescriptor& d, int side) { return (d.table_flags & T
 
 char PartCharacter(int part) { return static_cast<char>(part < 10 ? '0' + part : 'a' + part - 10); }
 
-[[noreturn]] void ReportHeaderFault(const std::string& name, int fault) {
-  WriteDirect("*** Unable to read %s - ", name.c_str());
-  switch (fault & ERROR_KIND_MASK) {
-    case ERROR_KIND_READ: WriteDirect("read error\n"); break;
-    case ERROR_KIND_MEMORY: WriteDirect("out of memory\n"); break;
-    case ERROR_KIND_BROKEN: WriteDirect("file broken\n"); break;
-    default: WriteDirect("error %d\n", fault); break;
-  }
-  EndTablebaseSetUp();
+// A damaged file costs its table side only; the user is told, through the interface in
+// xboard mode.
+__attribute__((format(printf, 1, 2))) void ReportDamagedFile(const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::va_list measured;
+  va_copy(measured, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, measured);
+  va_end(measured);
+  std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, arguments);
+  va_end(arguments);
+  EmitMessage(SHOW_ALWAYS, "%s%s", xboard_mode ? "tellusererror " : "ERROR!  ", text.c_str());
 }
 
-// Checks a compressed part's header; the header, or null when its entry count is wrong. A
-// header that cannot be read ends the process.
+void ReportHeaderFault(const std::string& name, int fault) {
+  switch (fault & ERROR_KIND_MASK) {
+    case ERROR_KIND_READ: ReportDamagedFile("Unable to read %s - read error\n", name.c_str()); break;
+    case ERROR_KIND_MEMORY: ReportDamagedFile("Unable to read %s - out of memory\n", name.c_str()); break;
+    case ERROR_KIND_BROKEN: ReportDamagedFile("Unable to read %s - file broken\n", name.c_str()); break;
+    default: ReportDamagedFile("Unable to read %s - error %d\n", name.c_str(), fault); break;
+  }
+}
+
+// Checks a compressed part's header; the header, or null when it cannot be read, its blocks
+// are not of 8192 bytes or its entry count is wrong.
 CompressedFileHeader* CheckCompressedPart(int id, int side, std::FILE* file, const std::string& name) {
   CompressedFileHeader* header = nullptr;
   if (const int fault = ReadCompressedFileHeader(&header, file)) {
-    std::fclose(file);
     ReportHeaderFault(name, fault);
+    return nullptr;
   }
   if (header->block_size != TB_BLOCK_SIZE) {
-    std::fclose(file);
-    WriteDirect("*** %s: Unsupported block size %d\n", name.c_str(), header->block_size);
-    EndTablebaseSetUp();
+    ReportDamagedFile("%s: Unsupported block size %d\n", name.c_str(), header->block_size);
+    FreeCompressedFileHeader(header);
+    return nullptr;
   }
   const std::uint64_t whole_blocks = static_cast<std::uint64_t>(header->block_count - 1);
   const int width = EntryWidth(tablebase_descriptors[id]);
@@ -81,23 +97,21 @@ CompressedFileHeader* CheckCompressedPart(int id, int side, std::FILE* file, con
   return header;
 }
 
-// False when the file's size is not the table's.
+// False when the file's size cannot be found or is not the table's.
 bool CheckPlainPart(int id, int side, std::FILE* file, const std::string& name) {
   const TablebaseDescriptor& d = tablebase_descriptors[id];
   if ((d.table_flags & TB_WIDE_ENTRIES) || d.entries[side] >= TB_PART_BYTES) return true;
-  if (std::fseek(file, 0, SEEK_END) != 0) {
-    WriteDirect("*** Seek in %s failed\n", name.c_str());
-    EndTablebaseSetUp();
+  const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+  if (size < 0) {
+    ReportDamagedFile("Seek in %s failed\n", name.c_str());
+    return false;
   }
-  return CheckTablebaseFileLength(id, side, static_cast<std::uint64_t>(std::ftell(file)), name);
+  return CheckTablebaseFileLength(id, side, static_cast<std::uint64_t>(size), name);
 }
 
-// A damaged file costs its table side only; the user is told, through the interface in
-// xboard mode.
 void ReportCorruptedFile(const std::string& name, std::uint64_t expected, std::uint64_t last_part,
                          std::uint64_t actual) {
-  EmitMessage(SHOW_ALWAYS, "%s%s corrupted %" PRIu64 " %" PRIu64 " %" PRIu64 "\n",
-              xboard_mode ? "tellusererror " : "ERROR!  ", name.c_str(), expected, last_part, actual);
+  ReportDamagedFile("%s corrupted %" PRIu64 " %" PRIu64 " %" PRIu64 "\n", name.c_str(), expected, last_part, actual);
 }
 
 // Sides with a damaged part, left out for the rest of the set-up.

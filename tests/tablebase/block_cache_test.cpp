@@ -2,10 +2,16 @@
 // and split tables beyond 2 GiB, dropped parts, eviction, few file handles, many threads.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "block_file_writer.h"
@@ -234,6 +240,38 @@ TEST(BlockCache, FewFileHandlesCloseAndRetry) {
   setrlimit(RLIMIT_NOFILE, &saved);
   EXPECT_TRUE(all_known);
   for (const char* table : tables) EXPECT_NE(tablebase_descriptors[TablebaseId(table)].part_path[1][0].load(), nullptr);
+}
+
+// A part replaced by a FIFO after the set-up is not opened: opening it would wait for a
+// writer. Should the read still wait, a writer is opened after a generous 30 seconds to end it.
+TEST(BlockCache, APartReplacedByAFifoIsUnknownAtOnce) {
+  TestDirectory dir;
+  const std::string name = dir.File("kqk.nbb");
+  WritePattern(name, tablebase_descriptors[KQK].entries[1]);
+  ASSERT_EQ(SetUpTablebasesFrom(dir.path().string()), 3);
+  fs::remove(name);
+  ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+  std::mutex mutex;
+  std::condition_variable read_done;
+  bool returned = false;
+  bool released = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (read_done.wait_for(lock, std::chrono::seconds(30), [&] { return returned; })) return;
+    released = true;
+    const int writer = open(name.c_str(), O_WRONLY);
+    if (writer >= 0) close(writer);
+  });
+  const std::int32_t value = ReadTablebaseValue(KQK, 1, 5);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    returned = true;
+  }
+  read_done.notify_one();
+  watchdog.join();
+  EXPECT_EQ(value, 0x7FFF);
+  EXPECT_FALSE(released) << "the read waited for a writer";
+  EXPECT_EQ(tablebase_descriptors[KQK].part_path[1][0].load(), nullptr);
 }
 
 // Threads reading through a cache much smaller than the table, plain and compressed.

@@ -2,9 +2,13 @@
 // built engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 
 #include "../control/transcript_support.h"
+#include "../search/search_harness.h"
 #include "block_file_writer.h"
 #include "retrograde_tables.h"
 #include "tablebase_test_support.h"
@@ -23,11 +27,20 @@ std::string AfterBanner(const EngineRun& run) {
   return at == std::string::npos ? run.output : run.output.substr(at + prompt.size());
 }
 
+// The output after the first command's: what follows the tablebase set-up.
+std::string AfterSetUp(const EngineRun& run) {
+  const std::string after = AfterBanner(run);
+  const std::string prompt = "White(1): ";
+  const std::size_t at = after.find(prompt);
+  return at == std::string::npos ? after : after.substr(at + prompt.size());
+}
+
 struct BadFile {
   const char* what;
   const char* name;
   std::vector<std::uint8_t> (*bytes)();
   const char* message;
+  const char* link_target = nullptr;  // the file is a link to this instead of bytes
 };
 
 std::vector<std::uint8_t> KqkBlocks(int log) {
@@ -36,8 +49,42 @@ std::vector<std::uint8_t> KqkBlocks(int log) {
   return WriteBlockFile(PatternTable(2 * 8192 + 2893), options).bytes;
 }
 
-// A file of the wrong size or entry count costs its own table side only: the sound tables
-// beside it are counted and the engine goes on, in xboard mode telling the interface.
+// A regular file whose end cannot be sought, where the system has one.
+constexpr const char* UNSEEKABLE_FILE = "/proc/self/ns/net";
+
+bool SeekToEndFails(const char* name) {
+  std::FILE* file = std::fopen(name, "rb");
+  if (file == nullptr) return false;
+  const bool failed = std::fseek(file, 0, SEEK_END) != 0;
+  std::fclose(file);
+  return failed && fs::is_regular_file(name);
+}
+
+// A damaged file costs its own table side only: the sound krk tables beside it are counted
+// and the engine goes on, at the console with an "ERROR!" line, in xboard mode telling the
+// interface, which still gets its pong.
+void ExpectLeftOutWithItsMessage(const BadFile& c) {
+  SCOPED_TRACE(c.what);
+  TestDirectory directory;
+  fs::create_directory(directory.File("TB"));
+  SaveRetrogradeFiles(SolveKingPieceKing('r'), directory.File("TB"));
+  const std::string name = directory.File("TB/") + c.name;
+  if (c.link_target != nullptr) fs::create_symlink(c.link_target, name); else WriteBytes(name, c.bytes());
+  const EngineRun console = RunEngine(directory, "egtb\nsd 1\ne4\nsavegame g.pgn\nquit\n");
+  EXPECT_EQ(console.exit_code, 0);
+  const std::string out = AfterBanner(console);
+  EXPECT_EQ(out.substr(0, out.find("White(1): search depth")),
+            ENABLED + "ERROR!  " + c.message + "3 piece tablebase files found\n") << out;
+  EXPECT_NE(out.find("PGN save complete.\n"), std::string::npos) << out;
+  EXPECT_TRUE(fs::exists(directory.File("g.pgn")));
+  const EngineRun xboard = RunEngine(directory, "xboard\nprotover 2\negtb\nping 1\nquit\n");
+  EXPECT_EQ(xboard.exit_code, 0);
+  const std::string features_done = "feature done=1\n";
+  const std::size_t at = xboard.output.find(features_done);
+  ASSERT_NE(at, std::string::npos) << xboard.output;
+  EXPECT_EQ(xboard.output.substr(at + features_done.size()), "tellusererror " + std::string(c.message) + "pong 1\n");
+}
+
 TEST(TablebaseCommandTranscript, FilesOfTheWrongSizeAreLeftOutWithTheirMessage) {
   const BadFile cases[] = {
       {"plain file cut short", "kqk.nbw", [] { return std::vector<std::uint8_t>(20000); },
@@ -47,29 +94,10 @@ TEST(TablebaseCommandTranscript, FilesOfTheWrongSizeAreLeftOutWithTheirMessage) 
       {"split part with the wrong entry count", "krbkbn.0.nbw.emd", [] { return KqkBlocks(13); },
        "./TB/krbkbn.0.nbw.emd corrupted 2147483648 1349775104 19277\n"},
   };
-  for (const BadFile& c : cases) {
-    SCOPED_TRACE(c.what);
-    TestDirectory directory;
-    fs::create_directory(directory.File("TB"));
-    SaveRetrogradeFiles(SolveKingPieceKing('r'), directory.File("TB"));
-    WriteBytes(directory.File("TB/") + c.name, c.bytes());
-    const EngineRun console = RunEngine(directory, "egtb\nsd 1\ne4\nsavegame g.pgn\nquit\n");
-    EXPECT_EQ(console.exit_code, 0);
-    const std::string out = AfterBanner(console);
-    EXPECT_EQ(out.substr(0, out.find("White(1): search depth")),
-              ENABLED + "ERROR!  " + c.message + "3 piece tablebase files found\n") << out;
-    EXPECT_NE(out.find("PGN save complete.\n"), std::string::npos) << out;
-    EXPECT_TRUE(fs::exists(directory.File("g.pgn")));
-    const EngineRun xboard = RunEngine(directory, "xboard\nprotover 2\negtb\nping 1\nquit\n");
-    EXPECT_EQ(xboard.exit_code, 0);
-    const std::string features_done = "feature done=1\n";
-    const std::size_t at = xboard.output.find(features_done);
-    ASSERT_NE(at, std::string::npos) << xboard.output;
-    EXPECT_EQ(xboard.output.substr(at + features_done.size()), "tellusererror " + std::string(c.message) + "pong 1\n");
-  }
+  for (const BadFile& c : cases) ExpectLeftOutWithItsMessage(c);
 }
 
-TEST(TablebaseCommandTranscript, UnreadableFilesEndTheProcessWithTheirMessage) {
+TEST(TablebaseCommandTranscript, UnreadableFilesAreLeftOutWithTheirMessage) {
   const BadFile cases[] = {
       {"identification", "kqk_nbw.emd",
        [] {
@@ -77,30 +105,30 @@ TEST(TablebaseCommandTranscript, UnreadableFilesEndTheProcessWithTheirMessage) {
          bytes[0] = 'X';
          return bytes;
        },
-       "*** Unable to read ./TB/kqk_nbw.emd - read error\n"},
+       "Unable to read ./TB/kqk_nbw.emd - read error\n"},
       {"truncated header section", "kqk_nbb_emd",
        [] {
          auto bytes = KqkBlocks(13);
          bytes.resize(90);
          return bytes;
        },
-       "*** Unable to read ./TB/kqk_nbb_emd - out of memory\n"},
+       "Unable to read ./TB/kqk_nbb_emd - out of memory\n"},
       {"checksum", "kqknbw.emd",
        [] {
          auto bytes = KqkBlocks(13);
          bytes[85] ^= 1;
          return bytes;
        },
-       "*** Unable to read ./TB/kqknbw.emd - file broken\n"},
-      {"block size", "kqk.nbb.emd", [] { return KqkBlocks(12); }, "*** ./TB/kqk.nbb.emd: Unsupported block size 4096\n"},
+       "Unable to read ./TB/kqknbw.emd - file broken\n"},
+      {"block size", "kqk.nbb.emd", [] { return KqkBlocks(12); }, "./TB/kqk.nbb.emd: Unsupported block size 4096\n"},
+      {"end that cannot be sought", "kqk.nbw", nullptr, "Seek in ./TB/kqk.nbw failed\n", UNSEEKABLE_FILE},
   };
   for (const BadFile& c : cases) {
-    TestDirectory directory;
-    fs::create_directory(directory.File("TB"));
-    WriteBytes(directory.File("TB/") + c.name, c.bytes());
-    const EngineRun run = RunEngine(directory, "egtb\nquit\n");
-    EXPECT_EQ(run.exit_code, 1) << c.what;
-    EXPECT_EQ(AfterBanner(run), ENABLED + c.message) << c.what;
+    if (c.link_target != nullptr && !SeekToEndFails(c.link_target)) {
+      std::printf("skipped \"%s\": this system has no regular file without an end to seek\n", c.what);
+      continue;
+    }
+    ExpectLeftOutWithItsMessage(c);
   }
 }
 
@@ -193,6 +221,66 @@ TEST(TablebaseCommandTranscript, ContradictoryTablesStillLeaveAMoveToPlay) {
     EXPECT_EQ(out.find("(no moves)"), std::string::npos) << out;
     EXPECT_EQ(out.find("stalemate"), std::string::npos) << out;
     EXPECT_NE(out.find("\nBlack(1): "), std::string::npos) << out;
+  }
+}
+
+// A table side that registered soundly but whose blocks cannot be read or decoded when they
+// are probed gives no value: the engine searches and plays as if that side were not there.
+TEST(TablebaseCommandTranscript, BlocksDamagedAfterTheSetUpLeaveTheirSideOut) {
+  const RetrogradeTable& kqk = SolveKingPieceKing('q');
+  const struct {
+    const char* what;
+    const char* name;
+    std::vector<std::uint8_t> (*bytes)(const RetrogradeTable&);
+  } cases[] = {
+      {"compressed blocks of garbage", "kqk.nbw.emd",
+       [](const RetrogradeTable& t) {
+         BlockFile file = WriteBlockFile(t.file_bytes[0]);
+         for (std::size_t i = file.header_size; i < file.bytes.size(); ++i) {
+           file.bytes[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 11);
+         }
+         return file.bytes;
+       }},
+      {"compressed file cut after its header", "kqk.nbw.emd",
+       [](const RetrogradeTable& t) {
+         BlockFile file = WriteBlockFile(t.file_bytes[0]);
+         file.bytes.resize(file.header_size + 1);
+         return file.bytes;
+       }},
+      {"plain file emptied between the set-up and the search", "kqk.nbw",
+       [](const RetrogradeTable& t) { return t.file_bytes[0]; }},
+  };
+  // White: Ka1, Qb1; Black: Kd5, white to move: the damaged side is probed first. The plain
+  // file is emptied after the set-up, through the console's shell escape.
+  const std::string set_up = "egtb\n!truncate -c -s 0 TB/kqk.nbw\n";
+  const std::string position = "setboard 8/8/8/3k4/8/8/8/KQ6 w\n";
+  const std::string console = set_up + position + "egtb\nsd 6\ngo\nquit\n";
+  const std::string xboard = set_up + "xboard\nprotover 2\n" + position + "egtb\nping 1\nquit\n";
+  // What follows the set-up, at the console and in xboard mode, beside a sound kqk.nbb.
+  const auto run_beside_sound_side = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
+    std::array<std::string, 2> outputs;
+    for (int mode = 0; mode < 2; ++mode) {
+      TestDirectory directory;
+      fs::create_directory(directory.File("TB"));
+      WriteBytes(directory.File("TB/kqk.nbb"), kqk.file_bytes[1]);
+      if (name != nullptr) WriteBytes(directory.File("TB/") + name, bytes);
+      const EngineRun run = RunEngine(directory, mode == 0 ? console : xboard);
+      EXPECT_EQ(run.exit_code, 0) << mode;
+      const std::size_t features_done = run.output.find("feature done=1\n");
+      outputs[mode] = mode == 0 ? MaskSearchTimes(AfterSetUp(run))
+                                : run.output.substr(std::min(features_done, run.output.size()));
+    }
+    return outputs;
+  };
+  const std::array<std::string, 2> without = run_beside_sound_side(nullptr, {});
+  ASSERT_NE(without[0].find("Mat09   1. Kb2 <EGTB>\n"), std::string::npos) << without[0];
+  ASSERT_NE(without[0].find("\nBlack(1): "), std::string::npos) << without[0];
+  ASSERT_EQ(without[1], "feature done=1\npong 1\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::array<std::string, 2> with = run_beside_sound_side(c.name, c.bytes(kqk));
+    EXPECT_EQ(with[0], without[0]);
+    EXPECT_EQ(with[1], without[1]);
   }
 }
 
