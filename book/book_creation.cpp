@@ -112,10 +112,13 @@ void ReadTagLine(Parser& p) {
 // A game starts from the standard position or from its own FEN tag, which the reader has
 // stored in start_fen; the tag is used up here so that it holds for this game only.
 void StartGame(Parser& p) {
+  const bool own_start = start_fen[0] != 0;
   SetUpStartPosition(&p.root->ply_status[1]);
   p.root->ply_status[2] = p.root->ply_status[1];
   start_fen[0] = 0;
-  p.mover = 1;
+  // The set-up of the game's own FEN gives its side to move; the game being played gets
+  // its side back when the creation ends.
+  p.mover = own_start ? game_wtm : 1;
   p.move_number = 1;
   p.moves_taken = 0;
 }

@@ -126,6 +126,28 @@ TEST_F(BookCreationTest, AFenTagHoldsForItsOwnGameOnly) {
   EXPECT_EQ(standard.flags, 0x20);
 }
 
+// A FEN tag gives its game the side to move too: a game that black begins is read from
+// black's move, and the game after it from white's again.
+TEST_F(BookCreationTest, AFenTagGivesItsGameTheSideToMove) {
+  const struct {
+    const char* fen;
+    const char* moves;
+    std::vector<std::string> line;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "1. e4 Kd7", {"e4", "Kd7"}},
+      {"4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", "1... Kd7 2. e4", {"Kd7", "e4"}},
+  };
+  for (const auto& c : cases) {
+    const std::string pgn =
+        Game("1-0", c.moves, std::string("[FEN \"") + c.fen + "\"]\n") + Game("0-1", "1. e4 e5");
+    const std::string output = Create(pgn, "book create games.pgn 30");
+    EXPECT_NE(output.find("found 0 errors during parsing.\n"), std::string::npos) << c.fen << "\n" << output;
+    const std::string book = Book();
+    for (const std::uint64_t key : LineKeys(c.fen, c.line)) EXPECT_EQ(RecordOf(book, key).play_count, 1) << c.fen;
+    EXPECT_EQ(RecordOf(book, LineKeys(START_FEN, {"e4", "e5"})[1]).play_count, 1) << c.fen;
+  }
+}
+
 // Neither the set-up of the game being played nor the FEN tag of a game before (one without
 // moves) is the start of a game read: without a FEN tag of its own it starts from the
 // standard position.
