@@ -148,6 +148,30 @@ TEST_F(BookCreationTest, AFenTagGivesItsGameTheSideToMove) {
   }
 }
 
+// A null move ("--"), as a saved game writes a pass, hands the move to the other side and
+// is no book move; the square a pawn passed over is then no one's to take. A side in check
+// cannot pass.
+TEST_F(BookCreationTest, ANullMoveHandsTheMoveOver) {
+  const struct {
+    const char* moves;
+    const char* after_pass;
+    std::vector<std::string> line;
+    int parsed;
+  } cases[] = {
+      {"1. e4 e5 2. -- Nf6 3. d4", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", {"Nf6", "d4"}, 4},
+      {"1. e4 Nf6 2. e5 d5 3. -- Ne4", "rnbqkb1r/ppp1pppp/5n2/3pP3/8/8/PPPP1PPP/RNBQKBNR b KQkq -", {"Ne4"}, 5},
+  };
+  for (const auto& c : cases) {
+    const std::string output = Create(Game("1-0", c.moves), "book create games.pgn 30");
+    EXPECT_NE(output.find("parsed " + std::to_string(c.parsed) + " moves (1 games).\nfound 0 errors"), std::string::npos)
+        << c.moves << "\n" << output;
+    const std::string book = Book();
+    for (const std::uint64_t key : LineKeys(c.after_pass, c.line)) EXPECT_EQ(RecordOf(book, key).play_count, 1) << c.moves;
+  }
+  const std::string output = Create(Game("1-0", "1. e4 f6 2. Qh5+ -- 3. Qxe8"), "book create games.pgn 30");
+  EXPECT_NE(output.find("ERROR!  move 2: -- is illegal (line 5)\n"), std::string::npos) << output;
+}
+
 // Neither the set-up of the game being played nor the FEN tag of a game before (one without
 // moves) is the start of a game read: without a FEN tag of its own it starts from the
 // standard position.
