@@ -76,7 +76,6 @@ TEST(SavedGameFuzz, EverySavedGameReplaysToTheSavedPosition) {
                                 "\n" + ReadWholeFile(directory.File("game.pgn"));
     EXPECT_EQ(replay.complaints, "") << context;
     EXPECT_TRUE(SamePosition(position, replay.fen)) << context;
-    std::cerr << context;
   }
 }
 
