@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "board/position_setup.h"
@@ -112,10 +113,13 @@ void ReadTagLine(Parser& p) {
 // A game starts from the standard position or from its own FEN tag, which the reader has
 // stored in start_fen; the tag is used up here so that it holds for this game only.
 void StartGame(Parser& p) {
+  const bool own_start = start_fen[0] != 0;
   SetUpStartPosition(&p.root->ply_status[1]);
   p.root->ply_status[2] = p.root->ply_status[1];
   start_fen[0] = 0;
-  p.mover = 1;
+  // The set-up of the game's own FEN gives its side to move; the game being played gets
+  // its side back when the creation ends.
+  p.mover = own_start ? game_wtm : 1;
   p.move_number = 1;
   p.moves_taken = 0;
 }
@@ -164,6 +168,21 @@ void RecordMove(Parser& p, MoveWord move, int marks) {
   p.mover = !p.mover;
 }
 
+// A null move hands the move to the other side, which then has no square a pawn passed
+// over to take; false for a side in check, whose king could be taken.
+bool PassMove(Parser& p) {
+  SmpBlock* root = p.root;
+  if (SideInCheck(root, p.mover)) return false;
+  PlyStatus& status = root->ply_status[REPLAY_PLY];
+  if (status.enpassant_square != 0) {
+    status.enpassant_square = 0;
+    RederiveBoardState(&status);
+  }
+  if (!p.mover) p.move_number += 1;
+  p.mover = !p.mover;
+  return true;
+}
+
 // An illegal move ends its game: the rest of its line is dropped and the board shown; then
 // the move tokens up to the next tag line are skipped. Returns the item that follows.
 int SkipFaultyGame(Parser& p, const char* token) {
@@ -192,7 +211,9 @@ int ReadGameMoves(Parser& p) {
       marks = ParseAnnotationMarks(mark);
       *mark = 0;
     }
-    if (std::strpbrk(token, "$*") == nullptr) {
+    if (std::strcmp(token, PGN_NULL_MOVE) == 0) {
+      if (p.moves_taken < p.request.maxply && !PassMove(p)) return SkipFaultyGame(p, token);
+    } else if (std::strpbrk(token, "$*") == nullptr) {
       const bool room = p.moves_taken < p.request.maxply;
       const int move = room ? DecodeGameMoveToken(p.root, token, REPLAY_PLY, p.mover) : 0;
       if (move > 0)

@@ -36,7 +36,6 @@ constexpr int MOVES_PER_READ_LINE = 8;
 // "load" reads its file in lines of at most this many characters.
 constexpr int LOAD_LINE_SIZE = 128;
 constexpr const char* STANDARD_START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq";
-constexpr const char* PGN_NULL_MOVE = "--";
 
 std::string TagLines() {
   const CalendarDate today = ReadLocalDate();

@@ -11,6 +11,9 @@ constexpr int PGN_KEPT_WORD_SIZE = 64;
 // A comment, variation or bracket still open this many lines after it opened is closed.
 constexpr int PGN_NESTING_LINE_LIMIT = 100;
 
+// The null move that a game score writes for a pass.
+constexpr const char* PGN_NULL_MOVE = "--";
+
 // What FetchNextPgnItem hands back.
 constexpr int PGN_MOVE_TOKEN = 0;
 constexpr int PGN_TAG_LINE = 1;

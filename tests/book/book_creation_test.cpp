@@ -126,6 +126,52 @@ TEST_F(BookCreationTest, AFenTagHoldsForItsOwnGameOnly) {
   EXPECT_EQ(standard.flags, 0x20);
 }
 
+// A FEN tag gives its game the side to move too: a game that black begins is read from
+// black's move, and the game after it from white's again.
+TEST_F(BookCreationTest, AFenTagGivesItsGameTheSideToMove) {
+  const struct {
+    const char* fen;
+    const char* moves;
+    std::vector<std::string> line;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "1. e4 Kd7", {"e4", "Kd7"}},
+      {"4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", "1... Kd7 2. e4", {"Kd7", "e4"}},
+  };
+  for (const auto& c : cases) {
+    const std::string pgn =
+        Game("1-0", c.moves, std::string("[FEN \"") + c.fen + "\"]\n") + Game("0-1", "1. e4 e5");
+    const std::string output = Create(pgn, "book create games.pgn 30");
+    EXPECT_NE(output.find("found 0 errors during parsing.\n"), std::string::npos) << c.fen << "\n" << output;
+    const std::string book = Book();
+    for (const std::uint64_t key : LineKeys(c.fen, c.line)) EXPECT_EQ(RecordOf(book, key).play_count, 1) << c.fen;
+    EXPECT_EQ(RecordOf(book, LineKeys(START_FEN, {"e4", "e5"})[1]).play_count, 1) << c.fen;
+  }
+}
+
+// A null move ("--"), as a saved game writes a pass, hands the move to the other side and
+// is no book move; the square a pawn passed over is then no one's to take. A side in check
+// cannot pass.
+TEST_F(BookCreationTest, ANullMoveHandsTheMoveOver) {
+  const struct {
+    const char* moves;
+    const char* after_pass;
+    std::vector<std::string> line;
+    int parsed;
+  } cases[] = {
+      {"1. e4 e5 2. -- Nf6 3. d4", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", {"Nf6", "d4"}, 4},
+      {"1. e4 Nf6 2. e5 d5 3. -- Ne4", "rnbqkb1r/ppp1pppp/5n2/3pP3/8/8/PPPP1PPP/RNBQKBNR b KQkq -", {"Ne4"}, 5},
+  };
+  for (const auto& c : cases) {
+    const std::string output = Create(Game("1-0", c.moves), "book create games.pgn 30");
+    EXPECT_NE(output.find("parsed " + std::to_string(c.parsed) + " moves (1 games).\nfound 0 errors"), std::string::npos)
+        << c.moves << "\n" << output;
+    const std::string book = Book();
+    for (const std::uint64_t key : LineKeys(c.after_pass, c.line)) EXPECT_EQ(RecordOf(book, key).play_count, 1) << c.moves;
+  }
+  const std::string output = Create(Game("1-0", "1. e4 f6 2. Qh5+ -- 3. Qxe8"), "book create games.pgn 30");
+  EXPECT_NE(output.find("ERROR!  move 2: -- is illegal (line 5)\n"), std::string::npos) << output;
+}
+
 // Neither the set-up of the game being played nor the FEN tag of a game before (one without
 // moves) is the start of a game read: without a FEN tag of its own it starts from the
 // standard position.

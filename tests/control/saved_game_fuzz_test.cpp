@@ -1,7 +1,7 @@
 // Random console streams of everything that changes the game: moves, take-backs, set-ups,
 // mirror images, sides, new games, replaced moves, book creation and test suites. However the
 // stream went, the game saved at its end leads another program (pgn-extract) to the position
-// saved beside it.
+// saved beside it, and a book built from a game saved on the way reads every move of it.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -22,6 +22,8 @@ const char* const kMoves[] = {
 const char* const kGameCommands[] = {
     "undo", "remove", "reset 1", "reset 2", "reset 0", "white", "black", "go",
     "force e5", "force Nf3", "force d6", "book create replay-games.pgn 10",
+    // The game so far, saved and read back into a book: every move of it is one.
+    "savegame so-far.pgn\nbook create so-far.pgn 200",
 };
 const char* const kFreshStarts[] = {"flip", "flop", "new", "test test-suite.epd"};
 
@@ -75,8 +77,8 @@ TEST(SavedGameFuzz, EverySavedGameReplaysToTheSavedPosition) {
     const std::string context = "seed " + std::to_string(seed) + "\n" + stream + "\n" + position + "\n" + replay.fen +
                                 "\n" + ReadWholeFile(directory.File("game.pgn"));
     EXPECT_EQ(replay.complaints, "") << context;
+    EXPECT_EQ(run.output.find(" is illegal (line "), std::string::npos) << context << run.output;
     EXPECT_TRUE(SamePosition(position, replay.fen)) << context;
-    std::cerr << context;
   }
 }
 
