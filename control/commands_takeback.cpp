@@ -91,6 +91,8 @@ void ResetGameToMove(SmpBlock* root, int number, bool announce) {
   last_mate_score = 0;
   game_finished = 0;
   game_over_result = nullptr;
+  // A game taken back from its end goes on: its result is not known any more.
+  CopyBounded(tag_result, TAG_SIZE, "*");
   long plies = GameRecordIndex(number, game_wtm);
   // The pass that begins a game set up with black to move belongs to the start position.
   if (plies == 0 && IsPassRecord(0)) plies = 1;

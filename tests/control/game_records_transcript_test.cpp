@@ -110,10 +110,10 @@ TEST(GameRecordsTranscript, TheSavedGameReplaysToTheSavedPosition) {
   }
 }
 
-// The last game's result is not the next one's: after a mate, a new game and a set-up both
-// begin with the result not known.
+// The last game's result is not the next one's: after a mate, a new game, a set-up and the
+// game with the mate taken back all go on with the result not known.
 TEST(GameRecordsTranscript, ANewGameAndASetUpBeginWithNoResult) {
-  const char* const next_games[] = {"new\ne4\n", "setboard 4k3/8/8/8/8/8/4P3/4K3 w - -\ne4\n"};
+  const char* const next_games[] = {"new\ne4\n", "setboard 4k3/8/8/8/8/8/4P3/4K3 w - -\ne4\n", "undo\nKf1\n"};
   for (const std::string next : next_games) {
     TestDirectory directory;
     const std::string mate = "setboard 6k1/5ppp/8/8/8/8/8/4R1K1 w - -\ngo\n";
