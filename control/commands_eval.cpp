@@ -62,9 +62,7 @@ void SavePersonality(const char* name) {
 // personality file (a term file loaded as one ends so) it ends the file instead.
 bool EndsPersonalityFile(const char* line) {
   WordBuffers words;
-  const char* delimiters = TallySlashCharacters(line) >= 7 ? " \t;=" : " \t;=/";
-  if (BreakLineIntoWords(line, delimiters, words.words) == 0) return false;
-  const char* keyword = MatchCommandKeyword(words.words[0], words.words[1]);
+  const char* keyword = KeywordOfLine(line, words);
   return keyword != nullptr && std::strcmp(keyword, "exit") == 0;
 }
 

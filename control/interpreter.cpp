@@ -249,6 +249,15 @@ int TallySlashCharacters(const char* text) {
   return count;
 }
 
+const char* CommandLineDelimiters(const char* line) {
+  return TallySlashCharacters(line) >= 7 ? " \t;=" : " \t;=/";
+}
+
+const char* KeywordOfLine(const char* line, WordBuffers& words) {
+  if (BreakLineIntoWords(line, CommandLineDelimiters(line), words.words) == 0) return nullptr;
+  return MatchCommandKeyword(words.words[0], words.words[1]);
+}
+
 int TestKeywordAbbreviation(const char* keyword, const char* typed) {
   const std::size_t length = std::strlen(typed);
   return length <= std::strlen(keyword) && std::strncmp(keyword, typed, length) == 0;
@@ -277,8 +286,7 @@ int InterpretCommand(SmpBlock* root) {
                 MAX_INTERPRETER_DEPTH);
     return CMD_DONE;
   }
-  const char* delimiters = TallySlashCharacters(command_line) >= 7 ? " \t;=" : " \t;=/";
-  command_word_count = BreakLineIntoWords(command_line, delimiters, command_words);
+  command_word_count = BreakLineIntoWords(command_line, CommandLineDelimiters(command_line), command_words);
   if (command_word_count == 0) return CMD_DONE;
   if (command_words[0][0] == '#') return CMD_DONE;
   if (command_line[0] == '!') {

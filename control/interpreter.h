@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/smp_block.h"
+#include "common/words.h"
 
 namespace tolvex {
 
@@ -13,6 +14,9 @@ constexpr int CMD_START_SEARCH = -1;
 
 int InterpretCommand(SmpBlock* root);
 int TallySlashCharacters(const char* text);
+// Where the interpreter splits line into words: at '/' too, unless the line holds a FEN's
+// seven and more.
+const char* CommandLineDelimiters(const char* line);
 int TestKeywordAbbreviation(const char* keyword, const char* typed);
 
 // Puts line into command_line (cut at its bound, a trailing newline dropped) and runs it
@@ -24,6 +28,9 @@ int RunCommandLine(SmpBlock* root, const char* line);
 // "create" for a book-creation line, "FEN" for a line that begins with a FEN placement,
 // nullptr for no command.
 const char* MatchCommandKeyword(const char* word0, const char* word1);
+// The keyword of the command that line is, split into words as the interpreter splits it;
+// nullptr for no command or no words.
+const char* KeywordOfLine(const char* line, WordBuffers& words);
 
 // The keyword of row index of the table, in its order; nullptr past the last row.
 const char* CommandKeywordAt(int index);

@@ -121,19 +121,11 @@ void LoadDefaultPersonality() {
 }
 
 
-// The keyword of the command that the line is, split as the interpreter splits it; null
-// for no command.
-const char* LineKeyword(const char* line, WordBuffers& words) {
-  const char* delimiters = TallySlashCharacters(line) >= 7 ? " \t;=" : " \t;=/";
-  BreakLineIntoWords(line, delimiters, words.words);
-  return MatchCommandKeyword(words.words[0], words.words[1]);
-}
-
 }  // namespace
 
 bool RunsBeforeStartup(const char* line) {
   static WordBuffers words;
-  const char* keyword = LineKeyword(line, words);
+  const char* keyword = KeywordOfLine(line, words);
   if (keyword == nullptr) return false;
   // "log" with a number picks the first files' number; any other "log" opens or removes
   // files, which only makes sense once start-up has opened its own.
@@ -143,7 +135,7 @@ bool RunsBeforeStartup(const char* line) {
 
 bool SetsDirectory(const char* line) {
   static WordBuffers words;
-  const char* keyword = LineKeyword(line, words);
+  const char* keyword = KeywordOfLine(line, words);
   return keyword != nullptr && IsDirectoryKeyword(keyword);
 }
 

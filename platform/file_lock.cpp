@@ -16,6 +16,15 @@ constexpr mode_t NEW_FILE_MODE = 0666;  // less the umask, as for any file the p
 
 bool TakeLock(int descriptor) { return flock(descriptor, LOCK_EX | LOCK_NB) == 0; }
 
+// Gives up a file being made: closes it, removing its name first when it has one, with errno
+// left as the failure set it.
+void Abandon(int descriptor, const char* name) {
+  const int error = errno;
+  if (name != nullptr) unlink(name);
+  close(descriptor);
+  errno = error;
+}
+
 std::string DirectoryOf(const char* name) {
   const std::string path = name;
   const std::size_t slash = path.rfind('/');
@@ -32,9 +41,7 @@ int LinkLockedUnnamedFile(const char* name) {
   const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
   if (TakeLock(descriptor) && linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0)
     return descriptor;
-  const int error = errno;
-  close(descriptor);
-  errno = error;
+  Abandon(descriptor, nullptr);
   return -1;
 }
 
@@ -43,10 +50,7 @@ int CreateThenLock(const char* name) {
   const int descriptor = open(name, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, NEW_FILE_MODE);
   if (descriptor < 0) return -1;
   if (TakeLock(descriptor)) return descriptor;
-  const int error = errno;
-  unlink(name);
-  close(descriptor);
-  errno = error;
+  Abandon(descriptor, name);
   return -1;
 }
 
@@ -60,12 +64,7 @@ std::FILE* CreateLockedFile(const char* name) {
   if (descriptor < 0) descriptor = CreateThenLock(name);
   if (descriptor < 0) return nullptr;
   std::FILE* file = fdopen(descriptor, "w+");
-  if (file == nullptr) {
-    const int error = errno;
-    unlink(name);
-    close(descriptor);
-    errno = error;
-  }
+  if (file == nullptr) Abandon(descriptor, name);
   return file;
 }
 

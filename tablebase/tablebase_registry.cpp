@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cinttypes>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,27 +48,20 @@ int SlotSide(const TablebaseDescriptor& d, int side) { return (d.table_flags & T
 char PartCharacter(int part) { return static_cast<char>(part < 10 ? '0' + part : 'a' + part - 10); }
 
 // A damaged file costs its table side only; the user is told, through the interface in
-// xboard mode.
-__attribute__((format(printf, 1, 2))) void ReportDamagedFile(const char* format, ...) {
-  std::va_list arguments;
-  va_start(arguments, format);
-  std::va_list measured;
-  va_copy(measured, arguments);
-  const int length = std::vsnprintf(nullptr, 0, format, measured);
-  va_end(measured);
-  std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
-  std::vsnprintf(text.data(), text.size() + 1, format, arguments);
-  va_end(arguments);
-  EmitMessage(SHOW_ALWAYS, "%s%s", xboard_mode ? "tellusererror " : "ERROR!  ", text.c_str());
-}
+// xboard mode: the lead-in of each such message.
+const char* DamagedFileLeadIn() { return xboard_mode ? "tellusererror " : "ERROR!  "; }
 
 void ReportHeaderFault(const std::string& name, int fault) {
+  const char* reason = nullptr;
   switch (fault & ERROR_KIND_MASK) {
-    case ERROR_KIND_READ: ReportDamagedFile("Unable to read %s - read error\n", name.c_str()); break;
-    case ERROR_KIND_MEMORY: ReportDamagedFile("Unable to read %s - out of memory\n", name.c_str()); break;
-    case ERROR_KIND_BROKEN: ReportDamagedFile("Unable to read %s - file broken\n", name.c_str()); break;
-    default: ReportDamagedFile("Unable to read %s - error %d\n", name.c_str(), fault); break;
+    case ERROR_KIND_READ: reason = "read error"; break;
+    case ERROR_KIND_MEMORY: reason = "out of memory"; break;
+    case ERROR_KIND_BROKEN: reason = "file broken"; break;
   }
+  if (reason != nullptr)
+    EmitMessage(SHOW_ALWAYS, "%sUnable to read %s - %s\n", DamagedFileLeadIn(), name.c_str(), reason);
+  else
+    EmitMessage(SHOW_ALWAYS, "%sUnable to read %s - error %d\n", DamagedFileLeadIn(), name.c_str(), fault);
 }
 
 // Checks a compressed part's header; the header, or null when it cannot be read, its blocks
@@ -82,7 +73,8 @@ CompressedFileHeader* CheckCompressedPart(int id, int side, std::FILE* file, con
     return nullptr;
   }
   if (header->block_size != TB_BLOCK_SIZE) {
-    ReportDamagedFile("%s: Unsupported block size %d\n", name.c_str(), header->block_size);
+    EmitMessage(SHOW_ALWAYS, "%s%s: Unsupported block size %d\n", DamagedFileLeadIn(), name.c_str(),
+                header->block_size);
     FreeCompressedFileHeader(header);
     return nullptr;
   }
@@ -103,7 +95,7 @@ bool CheckPlainPart(int id, int side, std::FILE* file, const std::string& name) 
   if ((d.table_flags & TB_WIDE_ENTRIES) || d.entries[side] >= TB_PART_BYTES) return true;
   const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
   if (size < 0) {
-    ReportDamagedFile("Seek in %s failed\n", name.c_str());
+    EmitMessage(SHOW_ALWAYS, "%sSeek in %s failed\n", DamagedFileLeadIn(), name.c_str());
     return false;
   }
   return CheckTablebaseFileLength(id, side, static_cast<std::uint64_t>(size), name);
@@ -111,7 +103,8 @@ bool CheckPlainPart(int id, int side, std::FILE* file, const std::string& name) 
 
 void ReportCorruptedFile(const std::string& name, std::uint64_t expected, std::uint64_t last_part,
                          std::uint64_t actual) {
-  ReportDamagedFile("%s corrupted %" PRIu64 " %" PRIu64 " %" PRIu64 "\n", name.c_str(), expected, last_part, actual);
+  EmitMessage(SHOW_ALWAYS, "%s%s corrupted %" PRIu64 " %" PRIu64 " %" PRIu64 "\n", DamagedFileLeadIn(), name.c_str(),
+              expected, last_part, actual);
 }
 
 // Sides with a damaged part, left out for the rest of the set-up.

@@ -69,12 +69,6 @@ bool RunUnprivileged(TestDirectory& directory, const std::string& input, const s
   return true;
 }
 
-bool HasTemporaryBeside(const TestDirectory& directory) {
-  for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
-    if (entry.path().filename().string().find(".partial") != std::string::npos) return true;
-  return false;
-}
-
 // Each save over a file the user may not write, though the folder would take a new one:
 // refused with the command's own line, the file as it was.
 TEST(SavesOverAReadOnlyFile, AreRefusedAndKeepTheFile) {

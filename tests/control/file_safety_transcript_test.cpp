@@ -32,12 +32,6 @@ std::string RunBounded(const TestDirectory& directory, const std::string& input,
 // No regular file can grow: every write fails as on a full disk (the limit's signal ignored).
 constexpr const char* NO_FILE_SPACE = "trap '' XFSZ; ulimit -f 0; ";
 
-bool HasTemporaryBeside(const TestDirectory& directory) {
-  for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
-    if (entry.path().filename().string().find(".partial") != std::string::npos) return true;
-  return false;
-}
-
 TEST(SavesToAFullDevice, ReportTheFailureAndKeepTheOldFile) {
   const struct {
     const char* command;

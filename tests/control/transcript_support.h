@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -30,6 +31,13 @@ inline std::string ReadWholeFile(const std::string& name) {
 
 inline void WriteWholeFile(const std::string& name, const std::string& text) {
   std::ofstream(name, std::ios::binary) << text;
+}
+
+// Whether a save left a temporary file (".partial...") in the directory.
+inline bool HasTemporaryBeside(const TestDirectory& directory) {
+  for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
+    if (entry.path().filename().string().find(".partial") != std::string::npos) return true;
+  return false;
 }
 
 inline std::string ShellQuote(const std::string& text) {
