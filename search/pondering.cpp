@@ -98,6 +98,9 @@ int ThinkOnOpponentTime() {
   const int wtm = game_wtm;
   const int move_number = cb->game_move_number;
   std::strcpy(hint_text, "none");
+  // The prediction is checked, and searched, from the game position: an earlier ponder
+  // search left ply 1 as it stood after its predicted move (a castling without its rights).
+  root->ply_status[1] = root->ply_status[0];
   if (ponder_move != 0) KeepIfPlayable(root, wtm, 1);
   if (ponder_move == 0 && !TakeTableMove(root, wtm) && !PuzzleOverMove(cb, root, wtm)) return 0;
 

@@ -82,6 +82,23 @@ TEST_F(PonderingTest, APonderSearchLeavesTheGameAsItWas) {
   EXPECT_EQ(legal, 20);
 }
 
+// A ponder search that ends without the opponent's move (a command that stops it and
+// changes nothing) is followed by another on the same prediction, a castling included.
+TEST_F(PonderingTest, ThePredictionStaysPlayableForTheNextPonderSearch) {
+  testing::LoadTestPosition("r3k3/8/8/8/8/8/8/4K3 b q -");
+  game_wtm = 0;
+  control_block->game_move_number = 1;
+  ponder_move = Move("O-O-O");
+  ASSERT_NE(ponder_move, 0);
+  for (int search = 0; search < 2; ++search) {
+    CaptureStdout();
+    EXPECT_EQ(ThinkOnOpponentTime(), 2);
+    const std::string output = GetCapturedStdout();
+    EXPECT_NE(output.find("Black(1): O-O-O [pondering]\n"), std::string::npos) << search << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << search << output;
+  }
+}
+
 TEST_F(PonderingTest, AnIllegalPredictionIsDroppedForTheTableMoveOrAShortSearch) {
   testing::LoadTestPosition("4k3/8/8/8/8/8/4P3/3K4 b - -");
   game_wtm = 0;
